@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages needed to build, test and run PIPTUB are
+# installed. As root, missing packages are installed with apt-get; as any
+# other user, the command to run is printed and the script fails.
+#
+# Usage: scripts/install-deps.sh
+set -euo pipefail
+
+packages=(
+  g++
+  cmake
+  ninja-build
+  pkg-config
+  libncurses-dev
+  libgtest-dev
+  libgmock-dev
+  googletest
+  libbenchmark-dev
+  tmux
+)
+
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  echo "install-deps: dpkg-query not found; this script expects Debian 12 or a relative." >&2
+  echo "install-deps: install the equivalents of: ${packages[*]}" >&2
+  exit 1
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  if [[ "$status" != "install ok installed" ]]; then
+    missing+=("$package")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+if [[ "$(id -u)" -ne 0 ]]; then
+  echo "install-deps: missing Debian packages: ${missing[*]}" >&2
+  echo "Run this, then try again:" >&2
+  echo "  sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "install-deps: installing ${missing[*]}" >&2
+apt-get update
+DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" </dev/null

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "console/ScreenBuffer.h"
+
+namespace piptub {
+
+// What the console layer needs from the machine it runs on: a display for the
+// cells, a keyboard, a speaker, a clock and a printer port. The terminal
+// backend and the headless test twin implement it. Failures come back as
+// error codes (0 for success); the console layer raises them with the
+// location of the program step.
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+
+  // Brings the display up to date with the buffer.
+  virtual void present(const ScreenBuffer& screen) = 0;
+  // The oldest waiting key as a key text, or empty text. With no key waiting
+  // it may wait up to `wait` for one, so a polling loop does not spin.
+  virtual std::string pollKey(std::chrono::milliseconds wait) = 0;
+  // Lets time pass; keys typed meanwhile stay waiting.
+  virtual void pause(std::chrono::milliseconds duration) = 0;
+
+  virtual void beep() = 0;
+  // Plays a music string; returns an error code where music cannot be played.
+  virtual int playTune(std::string_view music) = 0;
+
+  // Local date and time.
+  virtual std::tm localTime() = 0;
+  // Sets the local date and time; tm_isdst is -1.
+  virtual int setLocalTime(const std::tm& time) = 0;
+
+  // Sends one complete printer line, line end included.
+  virtual int printerSend(std::string_view bytes) = 0;
+};
+
+}  // namespace piptub

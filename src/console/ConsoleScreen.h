@@ -1,0 +1,127 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/ConsoleDevice.h"
+#include "console/Failure.h"
+#include "console/ScreenBuffer.h"
+
+namespace piptub {
+
+// The text console every screen of both programs draws on: 25 x 80 cells with
+// a cursor, current colours and a scrolling text window, the keyboard, the
+// speaker, the clock and the printer. It keeps the cell model itself and hands
+// the machine-facing work to a ConsoleDevice.
+//
+// Operations never return failure: they raise a Failure carrying the error
+// code and the location of the step the caller is in (see step()).
+class ConsoleScreen {
+ public:
+  // Lock-state bits of keyboardFlags().
+  static constexpr int capsLock = 0x40;
+  static constexpr int numLock = 0x20;
+  // How long readKey may wait for a key when none is waiting.
+  static constexpr std::chrono::milliseconds idleWait{40};
+
+  explicit ConsoleScreen(ConsoleDevice& device);
+  ConsoleScreen(const ConsoleScreen&) = delete;
+  ConsoleScreen& operator=(const ConsoleScreen&) = delete;
+
+  // Names the program step that the following operations belong to, until the
+  // returned guard goes out of scope:
+  //     const auto at = console.step(1605);
+  //     console.locate(row, column);   // a failure here carries location 1605
+  class Step {
+   public:
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+    ~Step() { console_.location_ = previous_; }
+
+   private:
+    friend class ConsoleScreen;
+    Step(ConsoleScreen& console, int location) : console_(console), previous_(console.location_) {
+      console.location_ = location;
+    }
+    ConsoleScreen& console_;
+    int previous_;
+  };
+  [[nodiscard]] Step step(int location) { return Step(*this, location); }
+  int failureLocation() const { return location_; }
+  // Raises errorCode at the current step.
+  [[noreturn]] void raise(int errorCode) const;
+
+  // Screen output.
+  void clearScreen();
+  void locate(std::optional<int> row, std::optional<int> column = std::nullopt,
+              std::optional<int> show = std::nullopt);
+  void setColor(std::optional<int> foreground, std::optional<int> background = std::nullopt);
+  void putText(std::string_view text);
+  void putLine(std::string_view text = {});
+  void putNumber(long long value);
+  static std::string numberText(long long value);
+  void tabTo(int column);
+  void putSpaces(int count);
+  int cursorRow() const { return screen_.cursorRow(); }
+  int cursorColumn() const;
+  void setTextWindow(int top, int bottom);
+  void setTextWindow();
+  int windowTop() const { return windowTop_; }
+  int windowBottom() const { return windowBottom_; }
+  int foreground() const { return foreground_; }
+  int background() const { return background_; }
+
+  // Keyboard.
+  std::string readKey();
+  std::string readLine(std::string_view prompt, bool keepLine);
+  std::vector<std::string> readFields(std::string_view prompt, bool questionMark, int count);
+  int keyboardFlags() const { return keyboardFlags_; }
+  void keyboardFlags(int value) { keyboardFlags_ = value & 0xFF; }
+
+  // Sound.
+  void beep();
+  void playTune(std::string_view music);
+
+  // Clock.
+  std::string todayText();
+  std::string timeText();
+  void setSystemDate(std::string_view text);
+  void setSystemTime(std::string_view text);
+  // A pause of the program; keys typed meanwhile stay waiting.
+  void pause(std::chrono::milliseconds duration);
+
+  // Printer. A line is collected until printerLine sends it whole with CR LF,
+  // so a line that failed can be sent again from its beginning.
+  void printerText(std::string_view text);
+  void printerLine(std::string_view text = {});
+  void printerTabTo(int column);
+  void printerSpaces(int count);
+
+  // The cells and cursor, for the display and for tests.
+  const ScreenBuffer& screen() const { return screen_; }
+  // Brings the display up to date; done before every wait by itself.
+  void present();
+
+ private:
+  Cell blank() const;
+  void writeCharacter(unsigned char character);
+  void lineEnd();
+  void requireRange(int value, int low, int high) const;
+
+  ConsoleDevice& device_;
+  ScreenBuffer screen_;
+  std::uint64_t presented_ = 0;
+  int location_ = 0;
+  int foreground_ = 7;
+  int background_ = 0;
+  int windowTop_ = 1;
+  int windowBottom_ = 24;
+  int keyboardFlags_ = 0;
+  std::string printerPending_;
+  int printerColumn_ = 1;
+};
+
+}  // namespace piptub

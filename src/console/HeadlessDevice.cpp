@@ -1,0 +1,120 @@
+#include "console/HeadlessDevice.h"
+
+#include <ctime>
+
+#include "console/Failure.h"
+
+namespace piptub {
+
+HeadlessDevice::HeadlessDevice() { setNow(2026, 12, 22); }
+
+HeadlessDevice& HeadlessDevice::type(std::string_view text) {
+  for (char c : text) script_.emplace_back(std::string(1, c));
+  return *this;
+}
+
+HeadlessDevice& HeadlessDevice::key(std::string keyText) {
+  script_.emplace_back(std::move(keyText));
+  return *this;
+}
+
+HeadlessDevice& HeadlessDevice::wait(Milliseconds duration) {
+  script_.emplace_back(Wait{duration});
+  return *this;
+}
+
+HeadlessDevice& HeadlessDevice::check(std::function<void()> callback) {
+  script_.emplace_back(std::move(callback));
+  return *this;
+}
+
+void HeadlessDevice::setNow(int year, int month, int day, int hours, int minutes, int seconds) {
+  std::tm time{};
+  time.tm_year = year - 1900;
+  time.tm_mon = month - 1;
+  time.tm_mday = day;
+  time.tm_hour = hours;
+  time.tm_min = minutes;
+  time.tm_sec = seconds;
+  nowSeconds_ = timegm(&time);
+  subSecond_ = Milliseconds{0};
+}
+
+std::tm HeadlessDevice::now() const {
+  std::time_t seconds = static_cast<std::time_t>(nowSeconds_);
+  std::tm time{};
+  gmtime_r(&seconds, &time);
+  return time;
+}
+
+void HeadlessDevice::advance(Milliseconds duration) {
+  elapsed_ += duration;
+  subSecond_ += duration;
+  nowSeconds_ += subSecond_.count() / 1000;
+  subSecond_ = Milliseconds{subSecond_.count() % 1000};
+}
+
+void HeadlessDevice::present(const ScreenBuffer&) { ++presents_; }
+
+std::string HeadlessDevice::pollKey(Milliseconds wait) {
+  ++polls_;
+  while (!script_.empty()) {
+    Step& next = script_.front();
+    if (auto* callback = std::get_if<std::function<void()>>(&next)) {
+      auto call = std::move(*callback);
+      script_.pop_front();
+      call();
+      continue;
+    }
+    if (auto* pending = std::get_if<Wait>(&next)) {
+      Milliseconds step = std::min(wait, pending->remaining);
+      advance(step);
+      pending->remaining -= step;
+      if (pending->remaining <= Milliseconds{0}) script_.pop_front();
+      return {};
+    }
+    std::string key = std::move(std::get<std::string>(next));
+    script_.pop_front();
+    return key;
+  }
+  throw ScriptEnded{};
+}
+
+void HeadlessDevice::pause(Milliseconds duration) {
+  advance(duration);
+  // The user's idle time passes during the program's pause as well.
+  if (!script_.empty())
+    if (auto* pending = std::get_if<Wait>(&script_.front())) {
+      pending->remaining -= duration;
+      if (pending->remaining <= Milliseconds{0}) script_.pop_front();
+    }
+}
+
+int HeadlessDevice::playTune(std::string_view music) {
+  tunes_.emplace_back(music);
+  return musicAvailable_ ? 0 : errors::advancedFeature;
+}
+
+int HeadlessDevice::setLocalTime(const std::tm& time) {
+  if (clockRefusal_) return clockRefusal_;
+  std::tm copy = time;
+  nowSeconds_ = timegm(&copy);
+  return 0;
+}
+
+void HeadlessDevice::failPrinterLine(int lineNumber, int code, int times) {
+  printerFaults_[lineNumber] = Fault{code, times};
+}
+
+int HeadlessDevice::printerSend(std::string_view bytes) {
+  auto fault = printerFaults_.find(linesAccepted_ + 1);
+  if (fault != printerFaults_.end() && fault->second.times > 0) {
+    --fault->second.times;
+    return fault->second.code;
+  }
+  printed_ += bytes;
+  ++linesAccepted_;
+  return 0;
+}
+
+}  // namespace piptub

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "console/ConsoleDevice.h"
+
+namespace piptub {
+
+// Thrown by the headless keyboard when the program polls for a key after the
+// script has run out; it is no Failure, so nothing in the program handles it
+// and the run unwinds to the test.
+struct ScriptEnded {};
+
+// The console device of the headless twin: a scripted keyboard, a virtual
+// clock that runs only when the program waits, and captures of the speaker and
+// the printer. Nothing here touches the machine.
+class HeadlessDevice : public ConsoleDevice {
+ public:
+  using Milliseconds = std::chrono::milliseconds;
+
+  HeadlessDevice();
+
+  // --- The script, played in order as the program polls ---
+  // Each character of the text is one key ("\r" is Enter).
+  HeadlessDevice& type(std::string_view text);
+  // One key text, e.g. keys::up.
+  HeadlessDevice& key(std::string keyText);
+  // The user types nothing for this long.
+  HeadlessDevice& wait(Milliseconds duration);
+  // Called when the program next polls, i.e. while it waits for a key.
+  HeadlessDevice& check(std::function<void()> callback);
+  bool scriptDone() const { return script_.empty(); }
+
+  // --- Virtual clock ---
+  void setNow(int year, int month, int day, int hours = 9, int minutes = 0, int seconds = 0);
+  std::tm now() const;
+  Milliseconds elapsed() const { return elapsed_; }
+  // Makes setting the clock fail with this code (e.g. 70, no rights); 0 accepts.
+  void refuseClockWith(int code) { clockRefusal_ = code; }
+
+  // --- Sound ---
+  int beeps() const { return beeps_; }
+  // Music strings handed to playTune; recorded even when they cannot play.
+  const std::vector<std::string>& tunes() const { return tunes_; }
+  // Off by default, like a terminal: playTune then fails with 73.
+  void setMusicAvailable(bool available) { musicAvailable_ = available; }
+
+  // --- Printer ---
+  const std::string& printed() const { return printed_; }
+  int printerLinesAccepted() const { return linesAccepted_; }
+  // The printer refuses line `lineNumber` (1-based, counted over the run) with
+  // `code` the next `times` times it is sent.
+  void failPrinterLine(int lineNumber, int code, int times = 1);
+
+  // --- Counters ---
+  int polls() const { return polls_; }
+  int presents() const { return presents_; }
+
+  // ConsoleDevice
+  void present(const ScreenBuffer& screen) override;
+  std::string pollKey(Milliseconds wait) override;
+  void pause(Milliseconds duration) override;
+  void beep() override { ++beeps_; }
+  int playTune(std::string_view music) override;
+  std::tm localTime() override { return now(); }
+  int setLocalTime(const std::tm& time) override;
+  int printerSend(std::string_view bytes) override;
+
+ private:
+  struct Wait {
+    Milliseconds remaining;
+  };
+  using Step = std::variant<std::string, Wait, std::function<void()>>;
+
+  void advance(Milliseconds duration);
+
+  std::deque<Step> script_;
+  std::int64_t nowSeconds_ = 0;  // local time, as seconds since 1970 read as UTC
+  Milliseconds subSecond_{0};
+  Milliseconds elapsed_{0};
+  int clockRefusal_ = 0;
+  int beeps_ = 0;
+  std::vector<std::string> tunes_;
+  bool musicAvailable_ = false;
+  std::string printed_;
+  int linesAccepted_ = 0;
+  struct Fault {
+    int code;
+    int times;
+  };
+  std::map<int, Fault> printerFaults_;
+  int polls_ = 0;
+  int presents_ = 0;
+};
+
+}  // namespace piptub
