@@ -80,15 +80,7 @@ std::string HeadlessDevice::pollKey(Milliseconds wait) {
   throw ScriptEnded{};
 }
 
-void HeadlessDevice::pause(Milliseconds duration) {
-  advance(duration);
-  // The user's idle time passes during the program's pause as well.
-  if (!script_.empty())
-    if (auto* pending = std::get_if<Wait>(&script_.front())) {
-      pending->remaining -= duration;
-      if (pending->remaining <= Milliseconds{0}) script_.pop_front();
-    }
-}
+void HeadlessDevice::pause(Milliseconds duration) { advance(duration); }
 
 int HeadlessDevice::playTune(std::string_view music) {
   tunes_.emplace_back(music);

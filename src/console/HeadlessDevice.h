@@ -29,11 +29,14 @@ class HeadlessDevice : public ConsoleDevice {
   HeadlessDevice();
 
   // --- The script, played in order as the program polls ---
+  // Keys are what the terminal sends: while the program has Caps Lock on,
+  // "y" arrives as "Y" and "Y" as "y", as from a PC keyboard.
   // Each character of the text is one key ("\r" is Enter).
   HeadlessDevice& type(std::string_view text);
   // One key text, e.g. keys::up.
   HeadlessDevice& key(std::string keyText);
-  // The user types nothing for this long.
+  // The user types nothing while the program polls for this long (pauses of
+  // the program do not count).
   HeadlessDevice& wait(Milliseconds duration);
   // Called when the program next polls, i.e. while it waits for a key.
   HeadlessDevice& check(std::function<void()> callback);

@@ -1,6 +1,4 @@
 #include "console/terminal/TerminalProgram.h"
-#include "frame/PlaceholderScreen.h"
+#include "frame/StartUp.h"
 
-int main() {
-  return piptub::runOnTerminal("piptub", [](piptub::ConsoleScreen& console) { piptub::runPlaceholder(console); });
-}
+int main() { return piptub::runOnTerminal("piptub", piptub::runPiptub); }

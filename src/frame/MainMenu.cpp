@@ -1,0 +1,84 @@
+#include "frame/MainMenu.h"
+
+#include "frame/MenuChoice.h"
+#include "frame/Program.h"
+#include "maintenance/FileMaintenanceMenu.h"
+#include "tasks/EndProgram.h"
+
+namespace piptub {
+namespace {
+
+constexpr const char* entries[] = {
+    "1 = ADD TASK",    "2 = DELETE TASK", "3 = VIEW TASKS",   "4 = VIEW COMMENTS", "5 = PRINT TASKS",
+    "6 = NEW FILE",    "7 = FILE MENU",   "8 = SEE CALENDAR", "9 = END PROGRAM",
+};
+
+// A choice whose screen is not part of the program yet: a beep, and the menu again.
+Next notYetAvailable(Program& program) {
+  program.console.beep();
+  return mainMenuNormalEntry();
+}
+
+Next operationFor(int choice) {
+  switch (choice) {
+    case 7:
+      return fileMaintenanceMenuEntry();
+    case 9:
+      return Next{endProgram};
+    default:
+      return Next{notYetAvailable};
+  }
+}
+
+void draw(Program& program) {
+  ConsoleScreen& console = program.console;
+  console.setColor(7, 1);
+  console.clearScreen();
+
+  console.locate(4, 29);
+  console.setColor(0, 3);
+  console.putText(" Program functions are: ");
+
+  console.setColor(7, 1);
+  for (int i = 0; i < 9; ++i) {
+    console.locate(7 + i, 31);
+    console.putLine(entries[i]);
+  }
+
+  console.locate(20, 31);
+  console.setColor(3, 1);
+  console.putText("USING : ");
+  console.setColor(7, 1);
+  console.putText(program.workFileName);
+  if (program.dueCount > 0) {
+    console.setColor(3, 1);
+    console.putText("  (Jobs due).");
+  }
+
+  console.locate(22, 31);
+  console.setColor(3, 1);
+  console.putText("TODAYS'S DATE : ");
+  console.setColor(7, 1);
+  console.putText(console.todayText());
+}
+
+Next mainMenu(Program& program) {
+  program.choiceLetterColour = 7;
+  program.commentEditMode = 0;
+  draw(program);
+  program.console.setColor(7, 1);
+  return operationFor(menuChoice(program, Menu::main));
+}
+
+}  // namespace
+
+Next mainMenuNormalEntry() {
+  return Next{[](Program& program) {
+    program.dueCount = 0;
+    return mainMenu(program);
+  }};
+}
+
+Next mainMenuStartUpEntry() { return Next{mainMenu}; }
+
+}  // namespace piptub

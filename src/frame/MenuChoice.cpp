@@ -1,0 +1,90 @@
+#include "frame/MenuChoice.h"
+
+#include <string>
+
+#include "frame/MainMenu.h"
+#include "frame/ScreenFlow.h"
+#include "maintenance/FileMaintenanceMenu.h"
+
+namespace piptub {
+namespace {
+
+constexpr int firstRow = 7;
+constexpr int lastRow = 15;
+constexpr int markerColumn = 29;
+constexpr char marker = '\x1A';
+
+void drawMarker(ConsoleScreen& console, int row) {
+  console.locate(row, markerColumn);
+  console.setColor(3, 1);
+  console.putText(std::string(1, marker));
+  console.setColor(7, 1);
+}
+
+void eraseMarker(ConsoleScreen& console, int row) {
+  console.locate(row, markerColumn);
+  console.setColor(7, 1);
+  console.putText(" ");
+}
+
+void drawClock(ConsoleScreen& console) {
+  console.locate(24, 31);
+  console.setColor(3, 1);
+  console.putText("TIME :  ");
+  console.setColor(7, 1);
+  console.putText(console.timeText().substr(0, 5));
+}
+
+// A key's number: the key text read as a decimal number, 0 when it does not
+// start with a digit.
+int keyNumber(const std::string& key) {
+  int number = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') break;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+}  // namespace
+
+int menuChoice(Program& program, Menu menu) {
+  ConsoleScreen& console = program.console;
+  console.locate(18, 29);
+  console.putText("ENTER THE NUMBER OF YOUR CHOICE: ");
+  int markerRow = firstRow;
+  drawMarker(console, markerRow);
+
+  for (;;) {
+    std::string key = console.readKey();
+    if (key.empty()) {
+      drawClock(console);
+      continue;
+    }
+    console.setColor(7, 1);
+    const int code = static_cast<unsigned char>(key.back());
+    const int number = keyNumber(key);
+
+    if (key == "\r") return markerRow - firstRow + 1;
+    if (code == 72 || code == 80) {
+      const bool up = code == 72;
+      if ((up && markerRow == firstRow) || (!up && markerRow == lastRow)) {
+        console.beep();
+      } else {
+        eraseMarker(console, markerRow);
+        markerRow += up ? -1 : 1;
+        drawMarker(console, markerRow);
+      }
+      continue;
+    }
+    if ((code == 77 && menu == Menu::fileMaintenance) || (code == 75 && menu == Menu::main)) {
+      console.beep();
+      continue;
+    }
+    if (code == 77) throw Transfer{fileMaintenanceMenuEntry()};
+    if (code == 75) throw Transfer{mainMenuNormalEntry()};
+    if (number >= 1 && number <= 9) return number;
+  }
+}
+
+}  // namespace piptub

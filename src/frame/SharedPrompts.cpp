@@ -1,0 +1,20 @@
+#include "frame/SharedPrompts.h"
+
+#include "frame/ErrorHandler.h"
+
+namespace piptub {
+
+void pressEnterToContinue(ConsoleScreen& console) {
+  console.locate(24, 27);
+  console.setColor(0, 3);
+  console.putText(" Press Enter to Continue ");
+  console.setColor(7, 1);
+  while (console.readKey().empty()) {
+  }
+}
+
+void soundCue(Program& program) {
+  ErrorHandler::attempt(program, 1260, [&] { program.console.playTune("MB O1 L6"); });
+}
+
+}  // namespace piptub

@@ -1,0 +1,37 @@
+#include "frame/StartUp.h"
+
+#include "frame/MainMenu.h"
+#include "frame/Program.h"
+#include "frame/TitleScreen.h"
+
+namespace piptub {
+namespace {
+
+Next programStart(Program& program) {
+  // Failures reach the error handler through the dispatcher from here on.
+  program.choiceLetterColour = 7;
+  program.workPath = "A:\\";
+  program.console.locate(std::nullopt, std::nullopt, 0);
+  return Next{startUpSequence};
+}
+
+}  // namespace
+
+Next startUpSequence(Program& program) {
+  ConsoleScreen& console = program.console;
+  program.dueCount = 0;
+  console.setColor(7, 1);
+  console.clearScreen();
+  titleScreen(console);
+  console.keyboardFlags(console.keyboardFlags() | ConsoleScreen::capsLock);
+  // The work-file dialogs are not part of the program yet: the default file.
+  program.workFileName = "JOB.DAT";
+  return mainMenuStartUpEntry();
+}
+
+void runPiptub(ConsoleScreen& console) {
+  Program program(console);
+  runScreens(program, Next{programStart});
+}
+
+}  // namespace piptub

@@ -1,0 +1,55 @@
+#include "frame/TextEntry.h"
+
+#include <vector>
+
+#include "console/KeyText.h"
+
+namespace piptub {
+namespace {
+
+constexpr std::size_t maximumCells = 36;
+constexpr int echoStep = 1605;
+
+}  // namespace
+
+std::string textEntry(ConsoleScreen& console) {
+  const int startRow = console.cursorRow();
+  const int startColumn = console.cursorColumn();
+  std::vector<std::string> cells;
+
+  for (;;) {
+    std::string key = console.readKey();
+    if (key.empty()) continue;
+    const int column = startColumn + static_cast<int>(cells.size());
+
+    if (key[0] == keys::enter) break;
+    if (key[0] == keys::backspace) {
+      if (cells.empty()) {
+        console.beep();
+        continue;
+      }
+      console.locate(startRow, column - 1);
+      console.setColor(3, 1);
+      console.putText("_");
+      cells.pop_back();
+      console.setColor(7, 1);
+      continue;
+    }
+    if (key == "\"") {
+      console.beep();
+      continue;
+    }
+    if (cells.size() == maximumCells) break;  // the key is not taken
+
+    const auto at = console.step(echoStep);
+    console.locate(startRow, column);
+    console.putText(key);
+    cells.push_back(std::move(key));
+  }
+
+  std::string text;
+  for (const std::string& cell : cells) text += cell;
+  return text;
+}
+
+}  // namespace piptub

@@ -1,0 +1,207 @@
+#include "frame/ErrorHandler.h"
+
+#include "frame/FrameFixture.h"
+#include "frame/ScreenFlow.h"
+#include "frame/SharedPrompts.h"
+#include "frame/TextEntry.h"
+
+namespace piptub {
+namespace {
+
+class ErrorHandlerTest : public FrameFixture {
+ protected:
+  // Runs one screen through the dispatcher; the run ends where the script does.
+  void runScreen(Screen screen) {
+    EXPECT_TRUE(twin.run([&] { runScreens(program, Next{std::move(screen)}); }));
+  }
+
+  // A screen whose step at `location` fails with `code`.
+  static Screen failing(int code, int location) {
+    return [code, location](Program& p) -> Next {
+      const auto at = p.console.step(location);
+      p.console.raise(code);
+    };
+  }
+
+  // Checks, while the program waits, that the main menu is on screen.
+  void expectMainMenuNext() {
+    device.check([&] { EXPECT_EQ(twin.text(4, 29, 24), " Program functions are: "); });
+  }
+};
+
+TEST_F(ErrorHandlerTest, GeneralErrorScreenAfterA27thCharacterInAFieldAtColumn55) {
+  device.type(std::string(27, 'X'));
+  device.check([&] {
+    EXPECT_EQ(twin.text(10, 29, 20), "POSSIBLE ENTRY ERROR");
+    EXPECT_TRUE(twin.coloured(10, 29, 20, 14, 1));
+    EXPECT_EQ(twin.text(11, 29, 27), "or TASK ERROR # 5 - 1605   ");
+    EXPECT_TRUE(twin.coloured(11, 29, 25, 14, 1));
+    EXPECT_EQ(twin.text(13, 31, 17), "Please try again.");
+    EXPECT_TRUE(twin.coloured(13, 31, 17, 23, 1));
+    EXPECT_EQ(twin.text(24, 27, 25), " Press Enter to Continue ");
+    EXPECT_TRUE(twin.coloured(24, 27, 25, 0, 3));
+    // The field's text was cleared with the rest of the screen.
+    EXPECT_EQ(twin.text(20, 55, 26), std::string(26, ' '));
+  });
+  device.key(keys::left);  // any key continues
+  expectMainMenuNext();
+  runScreen([](Program& p) {
+    p.console.locate(20, 55);
+    textEntry(p.console);
+    return Next::end();
+  });
+}
+
+TEST_F(ErrorHandlerTest, GeneralErrorScreenClearsInTheColoursOfTheFailureAndTheWholeScreen) {
+  device.check([&] {
+    EXPECT_TRUE(twin.coloured(1, 1, 80, 7, 4));
+    EXPECT_TRUE(twin.coloured(25, 1, 80, 7, 4));
+    EXPECT_EQ(twin.text(11, 29, 30), "or TASK ERROR # 62 - 815      ");
+  });
+  runScreen([](Program& p) -> Next {
+    p.console.setColor(7, 4);
+    p.console.setTextWindow(4, 24);
+    const auto at = p.console.step(815);
+    p.console.raise(errors::inputPastEnd);
+  });
+}
+
+TEST_F(ErrorHandlerTest, PrinterFaultsWaitAndSendTheLineAgain) {
+  struct Case {
+    int code;
+    int row, column;
+    const char* message;
+  };
+  const Case cases[] = {
+      {27, 24, 5, "Turn on printer or put paper in printer and press any key to continue."},
+      {24, 24, 10, "Device timeout - Make printer ready and press any key to continue."},
+      {25, 24, 10, "Device fault - Make printer ready and press any key to continue."},
+  };
+  for (const Case& item : cases) {
+    HeadlessConsole fresh;
+    Program freshProgram(fresh.console);
+    fresh.console.setColor(7, 1);
+    fresh.console.clearScreen();
+    fresh.device.failPrinterLine(2, item.code);
+    fresh.device.check([&] {
+      std::string message(item.message);
+      EXPECT_EQ(fresh.text(item.row, item.column, static_cast<int>(message.size())), message);
+    });
+    fresh.device.type("x");
+    fresh.device.check([&] { EXPECT_EQ(fresh.rowText(24), std::string(80, ' ')); });
+    fresh.device.wait(std::chrono::milliseconds(40));
+    fresh.run([&] {
+      runScreens(freshProgram, Next{[](Program& p) {
+                   for (const char* line : {"one", "two", "three"}) {
+                     ErrorHandler::attempt(p, 1330, [&] {
+                       p.console.printerText(line);
+                       p.console.printerLine();
+                     });
+                   }
+                   // Stays until the script ends.
+                   while (p.console.readKey().empty()) {
+                   }
+                   return Next::end();
+                 }});
+    });
+    EXPECT_EQ(fresh.device.printed(), "one\r\ntwo\r\nthree\r\n") << item.code;
+  }
+}
+
+TEST_F(ErrorHandlerTest, EscInThePrinterWaitAbandonsThePrintout) {
+  device.failPrinterLine(1, errors::deviceTimeout);
+  device.type("\x1B");
+  // The file-maintenance rules end at the main menu while that menu is not part of the program.
+  expectMainMenuNext();
+  bool printedOn = false;
+  runScreen([&](Program& p) {
+    ErrorHandler::attempt(p, 1330, [&] { p.console.printerLine("one"); });
+    printedOn = true;
+    return Next::end();
+  });
+  EXPECT_FALSE(printedOn);
+  EXPECT_EQ(device.printed(), "");
+}
+
+TEST_F(ErrorHandlerTest, TunesThatCannotPlayBecomeBeepsAndTheRoutineGoesOn) {
+  soundCue(program);
+  EXPECT_EQ(device.beeps(), 1);
+  EXPECT_EQ(device.tunes(), std::vector<std::string>{"MB O1 L6"});
+  bool completed = ErrorHandler::attempt(program, 1185, [&] { console.playTune("MB O2 L6"); });
+  EXPECT_FALSE(completed);
+  EXPECT_EQ(device.beeps(), 2);
+  device.setMusicAvailable(true);
+  soundCue(program);
+  EXPECT_EQ(device.beeps(), 2);  // a tune that plays makes no beep
+}
+
+TEST_F(ErrorHandlerTest, FileNotFoundAt850LetsTheDialogGoOnSilently) {
+  bool completed = ErrorHandler::attempt(program, 850, [&] { console.raise(errors::fileNotFound); });
+  EXPECT_FALSE(completed);
+  EXPECT_EQ(device.beeps(), 0);
+  EXPECT_EQ(twin.rowText(22), std::string(80, ' '));
+}
+
+TEST_F(ErrorHandlerTest, FailuresWithoutAnInPlaceRuleLeaveTheStep) {
+  EXPECT_THROW(ErrorHandler::attempt(program, 900, [&] { console.raise(errors::fileNotFound); }), Failure);
+  EXPECT_THROW(ErrorHandler::attempt(program, 1260, [&] { console.raise(errors::illegalFunctionCall); }),
+               Failure);
+}
+
+TEST_F(ErrorHandlerTest, MessagesOfTheFileRules) {
+  struct Case {
+    const char* what;
+    int code, location;
+    int row, column;
+    std::string text;
+    int colour;
+    int beeps;
+  };
+  const Case cases[] = {
+      {"53 at 1440", 53, 1440, 16, 25, "OLD.DAT   Not found! ", 7, 1},
+      {"53 at 1355", 53, 1355, 22, 26, "DRIVE (or PATH) NOT CORRECT!", 14, 0},
+      {"53 elsewhere", 53, 800, 22, 31, "FILE NOT FOUND!" + std::string(15, ' '), 14, 1},
+      {"52", 52, 735, 22, 31, "FILE NOT FOUND!" + std::string(15, ' '), 14, 1},
+      {"71", 71, 800, 22, 31, "DRIVE NOT READY!" + std::string(15, ' '), 23, 1},
+  };
+  for (const Case& item : cases) {
+    HeadlessConsole fresh;
+    Program freshProgram(fresh.console);
+    freshProgram.deleteName = "OLD.DAT";
+    fresh.console.setColor(7, 1);
+    fresh.console.clearScreen();
+    fresh.device.check([&] {
+      EXPECT_EQ(fresh.text(item.row, item.column, static_cast<int>(item.text.size())), item.text) << item.what;
+      EXPECT_TRUE(fresh.coloured(item.row, item.column, static_cast<int>(item.text.size()), item.colour, 1))
+          << item.what;
+      EXPECT_EQ(fresh.text(24, 27, 25), " Press Enter to Continue ") << item.what;
+      EXPECT_EQ(fresh.device.beeps(), item.beeps) << item.what;
+    });
+    fresh.device.type("\r");
+    fresh.device.check([&] { EXPECT_EQ(fresh.text(4, 29, 24), " Program functions are: ") << item.what; });
+    EXPECT_TRUE(fresh.run([&] { runScreens(freshProgram, Next{failing(item.code, item.location)}); }));
+  }
+}
+
+TEST_F(ErrorHandlerTest, DriveNotReadyClearsRow24First) {
+  console.locate(24, 1);
+  console.putText("Device timeout - Make printer ready and press any key to continue.");
+  device.check([&] {
+    EXPECT_EQ(twin.text(24, 1, 26), std::string(26, ' '));
+    EXPECT_EQ(twin.text(24, 52, 28), std::string(28, ' '));
+  });
+  runScreen(failing(errors::diskNotReady, 800));
+}
+
+TEST_F(ErrorHandlerTest, PressEnterToContinueTakesAnyKey) {
+  for (const std::string& key : {std::string("\x1B"), keys::up, std::string("a")}) {
+    device.key(key);
+    pressEnterToContinue(console);
+    EXPECT_TRUE(device.scriptDone());
+  }
+  EXPECT_EQ(console.foreground(), 7);
+  EXPECT_EQ(console.background(), 1);
+}
+
+}  // namespace
+}  // namespace piptub

@@ -1,0 +1,132 @@
+#include "frame/StartUp.h"
+
+#include "frame/FrameFixture.h"
+#include "frame/TitleScreen.h"
+
+namespace piptub {
+namespace {
+
+std::string padded(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
+class StartUpTest : public FrameFixture {
+ protected:
+  StartUpTest() { device.setNow(2026, 12, 22, 14, 5, 0); }
+
+  // Runs the whole program; true when it ended by itself.
+  bool runProgram() {
+    HeadlessConsole& t = twin;
+    return !t.run([&] { runPiptub(t.console); });
+  }
+
+  void checkMainMenu(const std::string& using20) {
+    EXPECT_EQ(twin.rowText(4), padded(std::string(28, ' ') + " Program functions are: "));
+    EXPECT_TRUE(twin.coloured(4, 29, 24, 0, 3));
+    const char* entries[] = {"1 = ADD TASK",  "2 = DELETE TASK", "3 = VIEW TASKS",
+                             "4 = VIEW COMMENTS", "5 = PRINT TASKS", "6 = NEW FILE",
+                             "7 = FILE MENU", "8 = SEE CALENDAR", "9 = END PROGRAM"};
+    for (int i = 0; i < 9; ++i) {
+      std::string marker = i == 0 ? "\x1A " : "  ";
+      EXPECT_EQ(twin.rowText(7 + i), padded(std::string(28, ' ') + marker + entries[i])) << 7 + i;
+    }
+    EXPECT_EQ(twin.rowText(18), padded(std::string(28, ' ') + "ENTER THE NUMBER OF YOUR CHOICE: "));
+    EXPECT_EQ(twin.rowText(20), padded(std::string(30, ' ') + using20));
+    EXPECT_TRUE(twin.coloured(20, 31, 8, 3, 1));
+    EXPECT_TRUE(twin.coloured(20, 39, 7, 7, 1));
+    EXPECT_EQ(twin.rowText(22), padded(std::string(30, ' ') + "TODAYS'S DATE : 12-22-2026"));
+    EXPECT_TRUE(twin.coloured(22, 31, 16, 3, 1));
+    EXPECT_TRUE(twin.coloured(22, 47, 10, 7, 1));
+    EXPECT_EQ(twin.rowText(24), padded(std::string(30, ' ') + "TIME :  14:05"));
+    for (int row : {1, 2, 3, 5, 6, 16, 17, 19, 21, 23, 25}) EXPECT_EQ(twin.rowText(row), padded("")) << row;
+    for (int row = 1; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column) {
+        Attribute a = twin.attribute(row, column);
+        bool special = (row == 4 && column >= 29 && column <= 52) || column == 29 || row == 20 || row == 22 ||
+                       row == 24;
+        if (!special) {
+          ASSERT_TRUE(a.colourNumber() == 7 && a.background() == 1) << row << "," << column;
+        }
+      }
+    EXPECT_FALSE(twin.screen().cursorVisible());
+  }
+};
+
+TEST_F(StartUpTest, TitleThenMainMenu) {
+  device.wait(std::chrono::milliseconds(100));
+  device.check([&] { checkMainMenu("USING : JOB.DAT"); });
+  EXPECT_FALSE(runProgram());
+  EXPECT_EQ(console.keyboardFlags() & ConsoleScreen::capsLock, ConsoleScreen::capsLock);
+}
+
+TEST_F(StartUpTest, TitleScreenBoxAndItsPause) {
+  console.setColor(7, 1);
+  console.clearScreen();
+  console.locate(1, 1);
+  console.putText("row one");
+  device.type("k");
+  const auto before = device.elapsed();
+  titleScreen(console);
+  EXPECT_GE(device.elapsed() - before, std::chrono::milliseconds(100));
+  EXPECT_EQ(twin.rowText(1), padded("row one"));
+  EXPECT_EQ(twin.rowText(2), padded(std::string(27, ' ') + "\xC9" + std::string(21, '\xCD') + "\xBB"));
+  EXPECT_EQ(twin.rowText(3), padded(std::string(27, ' ') + "\xBA      PIP - TUB      \xBA"));
+  EXPECT_EQ(twin.text(4, 28, 1), "\xBA");
+  EXPECT_EQ(twin.text(4, 50, 1), "\xBA");
+  EXPECT_EQ(twin.text(5, 28, 1), "\xBA");
+  EXPECT_EQ(twin.text(5, 50, 1), "\xBA");
+  EXPECT_EQ(twin.rowText(6), padded(std::string(27, ' ') + "\xC8" + std::string(21, '\xCD') + "\xBC"));
+  EXPECT_EQ(twin.rowText(7), padded(""));
+  EXPECT_TRUE(twin.coloured(3, 28, 1, 7, 1));
+  EXPECT_TRUE(twin.coloured(3, 29, 10, 3, 1));
+  EXPECT_TRUE(twin.coloured(3, 39, 1, 31, 1));
+  EXPECT_TRUE(twin.coloured(3, 40, 10, 3, 1));
+  EXPECT_TRUE(twin.coloured(3, 50, 1, 7, 1));
+  EXPECT_TRUE(twin.coloured(4, 28, 23, 7, 1));
+  EXPECT_TRUE(twin.coloured(5, 29, 21, 3, 1));
+  EXPECT_TRUE(twin.coloured(5, 50, 1, 7, 1));
+  EXPECT_EQ(console.cursorRow(), 7);
+  EXPECT_EQ(console.cursorColumn(), 1);
+  EXPECT_EQ(console.foreground(), 7);
+  // The key typed during the pause still waits for the next screen.
+  EXPECT_EQ(console.readKey(), "k");
+}
+
+TEST_F(StartUpTest, ChoiceNineShowsTheClosingScreenAndEnds) {
+  device.type("9");
+  EXPECT_TRUE(runProgram());
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(twin.rowText(row), padded(row == 12 ? "  PIP-TUB" : "")) << row;
+    if (row != 12) {
+      EXPECT_TRUE(twin.coloured(row, 1, 80, 7, 0)) << row;
+    }
+  }
+  EXPECT_TRUE(twin.coloured(12, 3, 3, 3, 0));
+  EXPECT_TRUE(twin.coloured(12, 6, 1, 31, 0));
+  EXPECT_TRUE(twin.coloured(12, 7, 3, 3, 0));
+  EXPECT_EQ(console.cursorRow(), 15);
+  EXPECT_EQ(console.cursorColumn(), 1);
+}
+
+TEST_F(StartUpTest, ChoicesNotYetAvailableBeepAndShowTheMenuAgain) {
+  for (char choice : std::string("12345678")) device.type(std::string(1, choice));
+  device.key(keys::right);
+  device.wait(std::chrono::milliseconds(100));
+  device.check([&] {
+    EXPECT_EQ(device.beeps(), 9);
+    checkMainMenu("USING : JOB.DAT");
+  });
+  EXPECT_FALSE(runProgram());
+}
+
+TEST_F(StartUpTest, AThousandRoundsOfTheMenuAndEnd) {
+  for (int i = 0; i < 1000; ++i) device.type("2");
+  device.type("9");
+  EXPECT_TRUE(runProgram());
+  EXPECT_EQ(device.beeps(), 1000);
+  EXPECT_EQ(twin.text(12, 3, 7), "PIP-TUB");
+}
+
+}  // namespace
+}  // namespace piptub
