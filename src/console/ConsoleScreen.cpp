@@ -29,8 +29,6 @@ std::string trimmed(std::string_view text) {
 
 }  // namespace
 
-ConsoleScreen::ConsoleScreen(ConsoleDevice& device) : device_(device) {}
-
 void ConsoleScreen::raise(int errorCode) const { throw Failure(errorCode, location_); }
 
 void ConsoleScreen::requireRange(int value, int low, int high) const {

@@ -6,9 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include <filesystem>
+#include <memory>
+
 #include "console/ConsoleDevice.h"
 #include "console/Failure.h"
 #include "console/ScreenBuffer.h"
+#include "console/files/DosFileSystem.h"
 
 namespace piptub {
 
@@ -28,6 +32,7 @@ class ConsoleScreen {
   static constexpr std::chrono::milliseconds idleWait{40};
 
   explicit ConsoleScreen(ConsoleDevice& device);
+  ~ConsoleScreen();
   ConsoleScreen(const ConsoleScreen&) = delete;
   ConsoleScreen& operator=(const ConsoleScreen&) = delete;
 
@@ -100,6 +105,25 @@ class ConsoleScreen {
   void printerTabTo(int column);
   void printerSpaces(int count);
 
+  // Files. Names are DOS names (see DosFileSystem); one text file is open at a
+  // time. An output file replaces the old one only when closeFiles() has
+  // written it completely.
+  void openInput(std::string_view name);
+  void openOutput(std::string_view name);
+  bool atEndOfFile() const;
+  std::vector<std::string> readRecordFields(int count);
+  void writeRecordFields(const std::vector<std::string>& fields);
+  void closeFiles();
+  // Closes without keeping anything: an output file not yet closed is dropped
+  // and the old file stays as it was.
+  void abandonFiles();
+  void listDirectory(std::string_view pattern);
+  void deleteFiles(std::string_view pattern);
+  void renameFile(std::string_view oldName, std::string_view newName);
+  // The folder the program started in (drive A:) and the current directory
+  // (drive C:); both are the working directory unless set.
+  void useFolders(const std::filesystem::path& startFolder, const std::filesystem::path& currentDirectory);
+
   // The cells and cursor, for the display and for tests.
   const ScreenBuffer& screen() const { return screen_; }
   // Brings the display up to date; done before every wait by itself.
@@ -122,6 +146,10 @@ class ConsoleScreen {
   int keyboardFlags_ = 0;
   std::string printerPending_;
   int printerColumn_ = 1;
+
+  struct OpenFiles;
+  std::unique_ptr<DosFileSystem> fileSystem_;
+  std::unique_ptr<OpenFiles> files_;
 };
 
 }  // namespace piptub

@@ -80,7 +80,19 @@ std::string HeadlessDevice::pollKey(Milliseconds wait) {
   throw ScriptEnded{};
 }
 
-void HeadlessDevice::pause(Milliseconds duration) { advance(duration); }
+HeadlessDevice& HeadlessDevice::checkAtPause(std::function<void()> callback) {
+  pauseChecks_.push_back(std::move(callback));
+  return *this;
+}
+
+void HeadlessDevice::pause(Milliseconds duration) {
+  advance(duration);
+  if (!pauseChecks_.empty()) {
+    auto call = std::move(pauseChecks_.front());
+    pauseChecks_.pop_front();
+    call();
+  }
+}
 
 int HeadlessDevice::playTune(std::string_view music) {
   tunes_.emplace_back(music);

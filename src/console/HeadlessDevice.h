@@ -40,6 +40,8 @@ class HeadlessDevice : public ConsoleDevice {
   HeadlessDevice& wait(Milliseconds duration);
   // Called when the program next polls, i.e. while it waits for a key.
   HeadlessDevice& check(std::function<void()> callback);
+  // Called at the program's next pause (a notice held on screen for a moment).
+  HeadlessDevice& checkAtPause(std::function<void()> callback);
   bool scriptDone() const { return script_.empty(); }
 
   // --- Virtual clock ---
@@ -86,6 +88,7 @@ class HeadlessDevice : public ConsoleDevice {
   void advance(Milliseconds duration);
 
   std::deque<Step> script_;
+  std::deque<std::function<void()>> pauseChecks_;
   std::int64_t nowSeconds_ = 0;  // local time, as seconds since 1970 read as UTC
   Milliseconds subSecond_{0};
   Milliseconds elapsed_{0};

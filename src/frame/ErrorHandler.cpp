@@ -4,6 +4,7 @@
 
 #include "frame/MainMenu.h"
 #include "frame/SharedPrompts.h"
+#include "maintenance/FileMaintenanceMenu.h"
 
 namespace piptub {
 namespace {
@@ -38,10 +39,7 @@ void writeAt(ConsoleScreen& console, int row, int column, const std::string& tex
   console.putText(text);
 }
 
-void closeFiles(Program&, const Failure&) {
-  // Files come and go within one operation; the one a dialog opened is
-  // already closed when its open failed.
-}
+void closeFiles(Program& program, const Failure&) { program.console.abandonFiles(); }
 
 void nameNotFound(Program& program, const Failure&) {
   soundCue(program);
@@ -123,10 +121,6 @@ bool printerWait(ConsoleScreen& console) {
   return true;
 }
 
-// The rules that end in the file-maintenance menu continue at the main menu
-// while that menu is not part of the program.
-Next fileMaintenanceMenuEntry() { return mainMenuNormalEntry(); }
-
 }  // namespace
 
 bool ErrorHandler::attempt(Program& program, int location, const std::function<void()>& step) {
@@ -153,8 +147,11 @@ bool ErrorHandler::attempt(Program& program, int location, const std::function<v
 
 Next ErrorHandler::transfer(Program& program, const Failure& failure) {
   const Rule& rule = ruleFor(failure);
-  // The failed screen may have narrowed the text window: the messages and
-  // the screen that follows work with the whole screen again.
+  // The operation is abandoned: a file it had open is closed, and a file it
+  // was writing is dropped, so the old one stays as it was. It may also have
+  // narrowed the text window: the messages and the screen that follows work
+  // with the whole screen again.
+  program.console.abandonFiles();
   program.console.setTextWindow();
   rule.show(program, failure);
   switch (rule.then) {

@@ -3,7 +3,9 @@
 #include "frame/MenuChoice.h"
 #include "frame/Program.h"
 #include "maintenance/FileMaintenanceMenu.h"
+#include "tasks/AddTask.h"
 #include "tasks/EndProgram.h"
+#include "tasks/WorkFileDialogs.h"
 
 namespace piptub {
 namespace {
@@ -21,6 +23,10 @@ Next notYetAvailable(Program& program) {
 
 Next operationFor(int choice) {
   switch (choice) {
+    case 1:
+      return Next{addTasks};
+    case 6:
+      return Next{newWorkFile};
     case 7:
       return fileMaintenanceMenuEntry();
     case 9:

@@ -3,6 +3,7 @@
 #include "frame/MainMenu.h"
 #include "frame/Program.h"
 #include "frame/TitleScreen.h"
+#include "tasks/WorkFileDialogs.h"
 
 namespace piptub {
 namespace {
@@ -24,9 +25,7 @@ Next startUpSequence(Program& program) {
   console.clearScreen();
   titleScreen(console);
   console.keyboardFlags(console.keyboardFlags() | ConsoleScreen::capsLock);
-  // The work-file dialogs are not part of the program yet: the default file.
-  program.workFileName = "JOB.DAT";
-  return mainMenuStartUpEntry();
+  return Next{chooseWorkFile};
 }
 
 void runPiptub(ConsoleScreen& console) {

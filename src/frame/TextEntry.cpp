@@ -35,8 +35,8 @@ std::string textEntry(ConsoleScreen& console) {
       console.setColor(7, 1);
       continue;
     }
-    if (key == "\"") {
-      console.beep();
+    if (key == "\"" || key == "\x1A") {
+      console.beep();  // a work file cannot hold these in a field
       continue;
     }
     if (cells.size() == maximumCells) break;  // the key is not taken

@@ -1,16 +1,94 @@
 #include "maintenance/FileMaintenanceMenu.h"
 
+#include <string>
+
+#include "frame/ErrorHandler.h"
 #include "frame/MainMenu.h"
+#include "frame/MenuChoice.h"
 #include "frame/Program.h"
+#include "frame/SharedPrompts.h"
 
 namespace piptub {
+namespace {
 
-Next fileMaintenanceMenuEntry() {
-  // The menu's screens are not part of the program yet: a beep, and the main menu.
-  return Next{[](Program& program) {
-    program.console.beep();
-    return mainMenuNormalEntry();
-  }};
+constexpr int listingStep = 1355;
+
+constexpr const char* entries[] = {
+    "1 = Display Directory", "2 = Change default Drive", "3 = Delete file",
+    "4 = Rename file",       "5 = Print file",           "6 = Program Information",
+    "7 = Main Menu.",        "8 = Blank Screen.",        "9 = Change system Date/Time.",
+};
+
+void labelled(ConsoleScreen& console, int row, const char* label, const std::string& value) {
+  console.locate(row, 31);
+  console.setColor(3, 1);
+  console.putText(label);
+  console.setColor(7, 1);
+  console.putText(value);
 }
+
+// Choice 1: the folder's names, then a key.
+Next displayDirectory(Program& program) {
+  ConsoleScreen& console = program.console;
+  console.clearScreen();
+  console.locate(5, 1);
+  {
+    const auto at = console.step(listingStep);
+    console.listDirectory(program.workPath);
+  }
+  pressEnterToContinue(console);
+  console.clearScreen();
+  return fileMaintenanceMenuEntry();
+}
+
+// Choice 2: a new maintenance folder, taken as typed with a "\" at its end.
+Next changeWorkPath(Program& program) {
+  ConsoleScreen& console = program.console;
+  console.clearScreen();
+  console.locate(10, 20);
+  program.workPath = console.readLine("ENTER THE COMPLETE PATH, ", false);
+  if (program.workPath.empty() || program.workPath.back() != '\\') program.workPath += '\\';
+  return fileMaintenanceMenuEntry();
+}
+
+// A choice whose screen is not part of the program yet: a beep, and the menu again.
+Next notYetAvailable(Program& program) {
+  program.console.beep();
+  return fileMaintenanceMenuEntry();
+}
+
+Next operationFor(int choice) {
+  switch (choice) {
+    case 1:
+      return Next{displayDirectory};
+    case 2:
+      return Next{changeWorkPath};
+    case 7:
+      return mainMenuNormalEntry();
+    default:
+      return Next{notYetAvailable};
+  }
+}
+
+Next fileMaintenanceMenu(Program& program) {
+  ConsoleScreen& console = program.console;
+  console.setColor(7, 1);
+  console.clearScreen();
+  console.locate(4, 29);
+  console.setColor(0, 3);
+  console.putText(" Program functions are: ");
+  console.setColor(7, 1);
+  for (int i = 0; i < 9; ++i) {
+    console.locate(7 + i, 31);
+    console.putLine(entries[i]);
+  }
+  labelled(console, 22, "DRIVE : ", program.workPath);
+  labelled(console, 20, "USING : ", program.workFileName);
+  return operationFor(menuChoice(program, Menu::fileMaintenance));
+}
+
+}  // namespace
+
+Next fileMaintenanceMenuEntry() { return Next{fileMaintenanceMenu}; }
 
 }  // namespace piptub

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "frame/Program.h"
+#include "tasks/WorkFileDialogs.h"
 
 namespace piptub {
 namespace {
@@ -26,7 +27,27 @@ Next endProgram(Program& program) {
   console.putLine();
   console.pause(closingPause);
   console.putLine();  // the cursor now stands at row 15, column 1
+  console.closeFiles();
   return Next::end();
+}
+
+Next askRerun(Program& program) {
+  ConsoleScreen& console = program.console;
+  console.locate(17, 25);
+  console.putText("Do you wish to re-run program? ");
+  std::string key;
+  while ((key = console.readKey()).empty()) {
+  }
+  if (key == "Y" || key == "y") return Next{openExistingWorkFile};
+  return Next{endProgram};
+}
+
+Next filesCopiedNotice(Program& program) {
+  ConsoleScreen& console = program.console;
+  console.clearScreen();
+  console.locate(4, 25);
+  console.putText("** F I L E S   C O P I E D **");
+  return askRerun(program);
 }
 
 }  // namespace piptub

@@ -13,7 +13,13 @@ std::string padded(std::string text) {
 
 class StartUpTest : public FrameFixture {
  protected:
-  StartUpTest() { device.setNow(2026, 12, 22, 14, 5, 0); }
+  StartUpTest() {
+    device.setNow(2026, 12, 22, 14, 5, 0);
+    folder.write("JOB.DAT", "");
+  }
+
+  // The start-up box and the name dialog answered with E, Enter, Enter: JOB.DAT.
+  void openJobDat() { device.type("e\r\r"); }
 
   // Runs the whole program; true when it ended by itself.
   bool runProgram() {
@@ -54,6 +60,12 @@ class StartUpTest : public FrameFixture {
 };
 
 TEST_F(StartUpTest, TitleThenMainMenu) {
+  device.check([&] {
+    EXPECT_EQ(twin.text(3, 28, 23), "\xBA      PIP - TUB      \xBA");
+    EXPECT_EQ(twin.text(17, 13, 10), " = MAKE A ");
+    EXPECT_FALSE(twin.screen().cursorVisible());
+  });
+  openJobDat();
   device.wait(std::chrono::milliseconds(100));
   device.check([&] { checkMainMenu("USING : JOB.DAT"); });
   EXPECT_FALSE(runProgram());
@@ -94,6 +106,7 @@ TEST_F(StartUpTest, TitleScreenBoxAndItsPause) {
 }
 
 TEST_F(StartUpTest, ChoiceNineShowsTheClosingScreenAndEnds) {
+  openJobDat();
   device.type("9");
   EXPECT_TRUE(runProgram());
   for (int row = 1; row <= 25; ++row) {
@@ -110,17 +123,19 @@ TEST_F(StartUpTest, ChoiceNineShowsTheClosingScreenAndEnds) {
 }
 
 TEST_F(StartUpTest, ChoicesNotYetAvailableBeepAndShowTheMenuAgain) {
-  for (char choice : std::string("12345678")) device.type(std::string(1, choice));
-  device.key(keys::right);
+  openJobDat();
+  device.type("2345");
+  device.type("8");
   device.wait(std::chrono::milliseconds(100));
   device.check([&] {
-    EXPECT_EQ(device.beeps(), 9);
+    EXPECT_EQ(device.beeps(), 5);
     checkMainMenu("USING : JOB.DAT");
   });
   EXPECT_FALSE(runProgram());
 }
 
 TEST_F(StartUpTest, AThousandRoundsOfTheMenuAndEnd) {
+  openJobDat();
   for (int i = 0; i < 1000; ++i) device.type("2");
   device.type("9");
   EXPECT_TRUE(runProgram());

@@ -64,10 +64,10 @@ TEST_F(TextEntryTest, BackspaceRemovesAnExtendedKeyWhole) {
   EXPECT_EQ(enter(9, 38), "Q");
 }
 
-TEST_F(TextEntryTest, DoubleQuoteIsRefusedWithABeep) {
-  device.type("A\"B\r");
+TEST_F(TextEntryTest, DoubleQuoteAndCtrlZAreRefusedWithABeep) {
+  device.type("A\"\x1A" "B\r");
   EXPECT_EQ(enter(9, 38), "AB");
-  EXPECT_EQ(device.beeps(), 1);
+  EXPECT_EQ(device.beeps(), 2);
   EXPECT_EQ(twin.text(9, 38, 2), "AB");
 }
 

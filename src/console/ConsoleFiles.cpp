@@ -1,0 +1,142 @@
+// The text-file and directory operations of the console layer.
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <system_error>
+
+#include "console/ConsoleScreen.h"
+#include "console/files/HostErrors.h"
+#include "console/files/RecordReader.h"
+#include "console/files/ReplacementFile.h"
+
+namespace piptub {
+
+struct ConsoleScreen::OpenFiles {
+  std::optional<RecordReader> input;
+  ReplacementFile output;
+};
+
+namespace {
+
+constexpr int slotWidth = 18;
+constexpr int badFileNumber = 52;
+
+std::filesystem::path workingDirectory() {
+  std::error_code error;
+  auto path = std::filesystem::current_path(error);
+  return error ? std::filesystem::path("/") : path;
+}
+
+// Reads a whole file; 0 or an error code.
+int readWhole(const std::filesystem::path& path, std::string& data) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? errors::fileNotFound : errorCodeForErrno(errno);
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return errors::pathFileAccess;
+  }
+  data.clear();
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      int code = errorCodeForErrno(errno);
+      ::close(fd);
+      return code;
+    }
+    data.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return 0;
+}
+
+}  // namespace
+
+ConsoleScreen::ConsoleScreen(ConsoleDevice& device)
+    : device_(device),
+      fileSystem_(std::make_unique<DosFileSystem>(workingDirectory(), workingDirectory())),
+      files_(std::make_unique<OpenFiles>()) {}
+
+ConsoleScreen::~ConsoleScreen() = default;
+
+void ConsoleScreen::useFolders(const std::filesystem::path& startFolder,
+                               const std::filesystem::path& currentDirectory) {
+  fileSystem_ = std::make_unique<DosFileSystem>(startFolder, currentDirectory);
+}
+
+void ConsoleScreen::openInput(std::string_view name) {
+  abandonFiles();
+  auto resolved = fileSystem_->resolve(name);
+  if (resolved.error) raise(resolved.error);
+  std::string data;
+  if (int code = readWhole(resolved.path, data)) raise(code);
+  files_->input.emplace(std::move(data));
+}
+
+void ConsoleScreen::openOutput(std::string_view name) {
+  abandonFiles();
+  auto resolved = fileSystem_->resolve(name);
+  if (resolved.error) raise(resolved.error);
+  if (int code = files_->output.open(resolved.path)) raise(code);
+}
+
+bool ConsoleScreen::atEndOfFile() const { return !files_->input || files_->input->atEnd(); }
+
+std::vector<std::string> ConsoleScreen::readRecordFields(int count) {
+  if (!files_->input) raise(badFileNumber);
+  std::vector<std::string> fields;
+  fields.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    auto field = files_->input->readField();
+    if (!field) raise(errors::inputPastEnd);
+    fields.push_back(std::move(*field));
+  }
+  return fields;
+}
+
+void ConsoleScreen::writeRecordFields(const std::vector<std::string>& fields) {
+  if (!files_->output.isOpen()) raise(badFileNumber);
+  if (int code = files_->output.write(recordLine(fields))) raise(code);
+}
+
+void ConsoleScreen::closeFiles() {
+  files_->input.reset();
+  if (files_->output.isOpen())
+    if (int code = files_->output.commit()) raise(code);
+}
+
+void ConsoleScreen::abandonFiles() {
+  files_->input.reset();
+  files_->output.discard();
+}
+
+void ConsoleScreen::listDirectory(std::string_view pattern) {
+  DosFileSystem::Listing listing = fileSystem_->list(pattern);
+  if (listing.error == errors::diskNotReady) raise(listing.error);
+  putLine(listing.directoryLine);
+  if (listing.error) raise(listing.error);
+  for (const std::string& slot : listing.slots) {
+    if (screen_.cursorColumn() + slotWidth - 1 > ScreenBuffer::columns) lineEnd();
+    putText(slot);
+  }
+  lineEnd();
+  putNumber(static_cast<long long>(listing.bytesFree));
+  putText("Bytes free");
+}
+
+void ConsoleScreen::deleteFiles(std::string_view pattern) {
+  if (int code = fileSystem_->deleteFiles(pattern)) raise(code);
+}
+
+void ConsoleScreen::renameFile(std::string_view oldName, std::string_view newName) {
+  if (int code = fileSystem_->rename(oldName, newName)) raise(code);
+}
+
+}  // namespace piptub

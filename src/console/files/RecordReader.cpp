@@ -1,0 +1,118 @@
+// Reading the fields of a work file and writing its record lines.
+//
+// Every scan below moves forward through the data and looks at each byte a
+// bounded number of times, so a hostile file (a megabyte line, no line ends,
+// an unbalanced quote) costs time in proportion to its size and nothing more.
+
+#include "console/files/RecordReader.h"
+
+namespace piptub {
+
+namespace {
+
+constexpr char blank = ' ';
+constexpr char quote = '"';
+constexpr char comma = ',';
+constexpr char carriageReturn = '\r';
+constexpr char lineFeed = '\n';
+constexpr char endOfFile = '\x1a';
+
+}  // namespace
+
+RecordReader::RecordReader(std::string data) : data_(std::move(data)) {
+  // A Ctrl-Z ends the file wherever it stands, inside quotes too: whatever
+  // follows it is never read, so it is dropped here once.
+  std::size_t stop = data_.find(endOfFile);
+  if (stop != std::string::npos) data_.resize(stop);
+}
+
+namespace {
+
+// Skips blanks and the LFs that stand on their own (an LF after a CR is
+// consumed with the CR, so any LF met here is a lone one).
+std::size_t skipBlanksAndLineFeeds(const std::string& data, std::size_t at) {
+  while (at < data.size() && (data[at] == blank || data[at] == lineFeed)) ++at;
+  return at;
+}
+
+// Consumes a line end (CR and an LF right after it) at `at`, if there is one.
+std::size_t consumeLineEnd(const std::string& data, std::size_t at) {
+  if (at < data.size() && data[at] == carriageReturn) {
+    ++at;
+    if (at < data.size() && data[at] == lineFeed) ++at;
+  }
+  return at;
+}
+
+}  // namespace
+
+bool RecordReader::atEnd() const { return skipBlanksAndLineFeeds(data_, position_) >= data_.size(); }
+
+std::optional<std::string> RecordReader::readField() {
+  std::size_t at = skipBlanksAndLineFeeds(data_, position_);
+  if (at >= data_.size()) {
+    position_ = data_.size();
+    return std::nullopt;
+  }
+
+  std::string value;
+  if (data_[at] == quote) {
+    std::size_t close = data_.find(quote, at + 1);
+    if (close == std::string::npos) {
+      // No closing quote: the value is the rest of the data.
+      value.assign(data_, at + 1);
+      position_ = data_.size();
+      return value;
+    }
+    value.assign(data_, at + 1, close - at - 1);
+    // Outside the quotes, lone LFs count for nothing, like blanks.
+    at = skipBlanksAndLineFeeds(data_, close + 1);
+    if (at < data_.size() && data_[at] == comma)
+      ++at;
+    else
+      at = consumeLineEnd(data_, at);
+    // Any other byte stays where it is and starts the next field.
+    position_ = at;
+    return value;
+  }
+
+  // An unquoted value runs to the next comma or CR; lone LFs inside it are
+  // dropped from it, blanks at its end are removed.
+  for (;;) {
+    std::size_t stop = data_.find_first_of(",\r\n", at);
+    if (stop == std::string::npos) stop = data_.size();
+    value.append(data_, at, stop - at);
+    at = stop;
+    if (at < data_.size() && data_[at] == lineFeed) {
+      ++at;
+      continue;
+    }
+    break;
+  }
+  std::size_t kept = value.find_last_not_of(blank);
+  value.resize(kept == std::string::npos ? 0 : kept + 1);
+
+  if (at < data_.size() && data_[at] == comma)
+    ++at;
+  else
+    at = consumeLineEnd(data_, at);
+  position_ = at;
+  return value;
+}
+
+std::string recordLine(const std::vector<std::string>& fields) {
+  std::size_t size = 2;
+  for (const std::string& field : fields) size += field.size() + 3;
+  std::string line;
+  line.reserve(size);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) line += comma;
+    line += quote;
+    line += fields[i];
+    line += quote;
+  }
+  line += "\r\n";
+  return line;
+}
+
+}  // namespace piptub

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace piptub {
+
+// Reads the fields of a work file, one after another, from its bytes:
+//   - blanks before a field are skipped;
+//   - a field that starts with a double quote runs to the next double quote,
+//     commas, blanks and line ends included; after it blanks are skipped and
+//     a comma or line end is consumed, anything else starts the next field;
+//   - any other field runs to the next comma or line end, trailing blanks
+//     removed, and the comma or line end is consumed;
+//   - outside quotes a line end is CR, with an LF right after it consumed
+//     too; any other LF there is skipped;
+//   - the data ends at its last byte or at a Ctrl-Z, whichever comes first.
+// Records are not aligned to lines: a reader simply takes the next fields.
+class RecordReader {
+ public:
+  explicit RecordReader(std::string data);
+
+  // True when no further field can be read.
+  bool atEnd() const;
+  // The next field, or nothing when no data is left.
+  std::optional<std::string> readField();
+
+ private:
+  std::string data_;
+  std::size_t position_ = 0;
+};
+
+// One record line: each field in double quotes, single commas between, CR LF.
+std::string recordLine(const std::vector<std::string>& fields);
+
+}  // namespace piptub

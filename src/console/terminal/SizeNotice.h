@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace piptub::terminal {
+
+// The notice shown instead of the screen while the terminal is smaller than
+// 80 x 25, word-wrapped to the terminal's width (and cut to its height).
+std::vector<std::string> sizeNotice(std::string_view programName, int columns, int rows);
+
+}  // namespace piptub::terminal

@@ -1,0 +1,421 @@
+#include "console/terminal/TerminalDevice.h"
+
+// Wide-character curses, without the function-like macros (erase, clear,
+// move, ...) that would clash with the standard library.
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <cwctype>
+#include <optional>
+#include <stdexcept>
+
+#include "console/Cp437.h"
+#include "console/Failure.h"
+#include "console/terminal/ColourMap.h"
+#include "console/terminal/GlyphMap.h"
+#include "console/terminal/NormalScreenTerminfo.h"
+#include "console/terminal/ResizeSignal.h"
+#include "console/terminal/SizeNotice.h"
+#include "console/terminal/TerminalRestore.h"
+
+namespace piptub {
+namespace {
+
+using Clock = KeyDecoder::Clock;
+constexpr int screenRows = ScreenBuffer::rows;
+constexpr int screenColumns = ScreenBuffer::columns;
+
+// A terminfo string without its padding specifications ($<5>, $<2*/>): the
+// bytes go out with write(), and a terminal emulator needs no delays.
+std::string withoutPadding(const char* text) {
+  std::string result;
+  for (const char* p = text; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* close = std::strchr(p + 2, '>');
+      bool padding = close != nullptr;
+      for (const char* q = p + 2; padding && q < close; ++q)
+        padding = (*q >= '0' && *q <= '9') || *q == '.' || *q == '*' || *q == '/';
+      if (padding) {
+        p = close;
+        continue;
+      }
+    }
+    result.push_back(*p);
+  }
+  return result;
+}
+
+const char* terminfoString(const char* name) {
+  const char* text = tigetstr(name);
+  return text == reinterpret_cast<const char*>(-1) ? nullptr : text;
+}
+
+std::string capability(const char* name) {
+  const char* text = terminfoString(name);
+  return text ? withoutPadding(text) : std::string();
+}
+
+std::string capability(const char* name, int first, int second) {
+  const char* text = terminfoString(name);
+  if (!text) return {};
+  const char* expanded = tiparm(text, first, second);
+  return expanded ? withoutPadding(expanded) : std::string();
+}
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written > 0)
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    else if (written < 0 && errno == EINTR)
+      continue;
+    else
+      return;
+  }
+}
+
+// A character this locale can put out as one narrow cell.
+bool encodable(wchar_t character) {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  return std::wcrtomb(bytes, character, &state) != static_cast<std::size_t>(-1) && std::iswprint(character) &&
+         wcwidth(character) == 1;
+}
+
+}  // namespace
+
+// Everything that needs curses' own types.
+struct TerminalDevice::Curses {
+  SCREEN* screen = nullptr;
+  terminal::ColourPlan plan = terminal::ColourPlan::choose(false, 0, 0);
+
+  // How each code page 437 byte goes out: a character and the attributes it
+  // needs (A_ALTCHARSET for line drawing).
+  struct Glyph {
+    wchar_t character;
+    attr_t attributes;
+  };
+  std::array<Glyph, 256> glyphs{};
+
+  // How each cell attribute goes out.
+  struct Look {
+    attr_t attributes;
+    short pair;
+    bool hidden;
+  };
+  std::array<Look, 256> looks{};
+
+  std::array<cchar_t, screenColumns> run{};
+
+  // The reset bytes last handed to the signal handler, and what they were for.
+  int resetRow = -1;
+  int resetColumn = -1;
+  int resetLines = -1;
+  std::string resetBytes;
+
+  void setUpColours() {
+    bool colours = has_colors() && start_color() == OK;
+    plan = terminal::ColourPlan::choose(colours, COLORS, COLOR_PAIRS);
+    if (plan.depth() != terminal::ColourPlan::Depth::monochrome) {
+      // Pair 0 is the terminal's own colours (the notice, the area beside a
+      // larger terminal's 80 x 25) unless every pair is needed.
+      if (plan.pairZeroIsWhiteOnBlack())
+        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+      else
+        use_default_colors();
+      for (int combination = 0; combination < plan.combinations(); ++combination) {
+        auto pair = plan.pairOfCombination(combination);
+        if (pair.pair != 0)
+          init_pair(static_cast<short>(pair.pair), static_cast<short>(pair.foreground),
+                    static_cast<short>(pair.background));
+      }
+    }
+    for (int value = 0; value < 256; ++value) {
+      Attribute attribute{static_cast<std::uint8_t>(value)};
+      auto rendition = plan.rendition(attribute);
+      attr_t attributes = A_NORMAL;
+      if (rendition.bold) attributes |= A_BOLD;
+      if (rendition.reverse) attributes |= A_REVERSE;
+      if (attribute.blinks()) attributes |= A_BLINK;
+      looks[value] = Look{attributes, static_cast<short>(rendition.pair), rendition.hidden};
+    }
+  }
+
+  // In a UTF-8 locale every byte shows its Unicode glyph. Otherwise a glyph
+  // the locale can encode goes out as it is, line drawing uses the terminal's
+  // line-drawing set (acs_map is known once curses is set up), and the rest
+  // falls back to ASCII.
+  void setUpGlyphs(bool unicode) {
+    for (int value = 0; value < 256; ++value) {
+      auto byte = static_cast<std::uint8_t>(value);
+      auto character = static_cast<wchar_t>(cp437::glyph(byte));
+      if (unicode || (character >= 32 && character < 127) || encodable(character)) {
+        glyphs[value] = Glyph{character, A_NORMAL};
+      } else if (char letter = terminal::lineDrawingLetter(byte)) {
+        chtype drawing = NCURSES_ACS(letter);
+        glyphs[value] = Glyph{static_cast<wchar_t>(drawing & A_CHARTEXT), static_cast<attr_t>(drawing & A_ATTRIBUTES)};
+      } else {
+        glyphs[value] = Glyph{static_cast<wchar_t>(cp437::asciiFallback(byte)), A_NORMAL};
+      }
+    }
+  }
+
+  void render(Cell cell, cchar_t& out) const {
+    const Look& look = looks[cell.attribute.value];
+    const Glyph& glyph = glyphs[cell.character];
+    wchar_t text[2] = {look.hidden ? L' ' : glyph.character, L'\0'};
+    attr_t attributes = look.attributes | (look.hidden ? A_NORMAL : glyph.attributes);
+    setcchar(&out, text, attributes, look.pair, nullptr);
+  }
+
+  // Bytes that leave the terminal usable with the cursor at row, column
+  // (0-based): full scrolling region (which homes the cursor, so it comes
+  // first), attributes and colours off, cursor placed and shown.
+  const std::string& resetFor(int row, int column) {
+    if (row != resetRow || column != resetColumn || LINES != resetLines) {
+      resetRow = row;
+      resetColumn = column;
+      resetLines = LINES;
+      resetBytes = capability("csr", 0, LINES - 1) + capability("sgr0") + capability("op") +
+                   capability("cup", row, column) + capability("cnorm");
+      terminal::TerminalRestore::setResetBytes(resetBytes);
+    }
+    return resetBytes;
+  }
+};
+
+TerminalDevice::TerminalDevice(TerminalOptions options)
+    : options_(std::move(options)), inputFd_(fileno(options_.input)), outputFd_(fileno(options_.output)) {
+  std::setlocale(LC_ALL, "");
+  unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  decoder_ = KeyDecoder(unicode_);
+  if (!options_.printer) options_.printer = std::make_unique<terminal::NoPrinter>();
+
+  std::string type = options_.terminalType;
+  if (type.empty())
+    if (const char* environment = std::getenv("TERM")) type = environment;
+
+  // Before curses starts, so that it leaves SIGWINCH to us.
+  if (options_.followResize) resize_ = std::make_unique<terminal::ResizeSignal>();
+
+  // The size comes from the terminal, not from LINES and COLUMNS.
+  use_env(FALSE);
+  use_tioctl(TRUE);
+  SCREEN* screen = nullptr;
+  {
+    std::optional<terminal::NormalScreenTerminfo> normalScreen;
+    if (options_.normalScreen) normalScreen.emplace(type);
+    screen = newterm(type.empty() ? nullptr : type.c_str(), options_.output, options_.input);
+  }
+  if (!screen) throw std::runtime_error("cannot drive the terminal type '" + type + "'");
+  curses_ = std::make_unique<Curses>();
+  curses_->screen = screen;
+
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  // Keys waiting must not hold back drawing: the program draws, then reads.
+  typeahead(-1);
+
+  curses_->setUpColours();
+  curses_->setUpGlyphs(unicode_);
+  // Until the first screen, a signal leaves the cursor at the top left.
+  curses_->resetFor(0, 0);
+  layout();
+}
+
+TerminalDevice::~TerminalDevice() { close(); }
+
+void TerminalDevice::close() {
+  if (!curses_) return;
+  // Unless pair 0 is the terminal's own colours, endwin clears the bottom
+  // line to them, which would wipe row 25 of the last screen.
+  if (curses_->plan.depth() != terminal::ColourPlan::Depth::monochrome) use_default_colors();
+  // endwin puts the cursor on the bottom line; the program's cursor goes back
+  // where it was, so what follows (a shell prompt) appears there.
+  endwin();
+  std::fflush(options_.output);
+  writeAll(outputFd_, curses_->resetFor(cursorRow_, cursorColumn_));
+  delscreen(curses_->screen);
+  curses_.reset();
+}
+
+// --- Display ------------------------------------------------------------------
+
+void TerminalDevice::layout() {
+  tooSmall_ = LINES < screenRows || COLS < screenColumns;
+  shownValid_ = false;
+  werase(stdscr);
+  if (tooSmall_)
+    showNotice();
+  else if (presented_)
+    draw();
+}
+
+void TerminalDevice::present(const ScreenBuffer& screen) {
+  if (!curses_) return;
+  wanted_ = screen;
+  presented_ = true;
+  if (!tooSmall_) draw();
+}
+
+void TerminalDevice::draw() {
+  Curses& curses = *curses_;
+  for (int row = 0; row < screenRows; ++row) {
+    Cell* shown = &shown_[static_cast<std::size_t>(row * screenColumns)];
+    auto changed = [&](int column) { return !shownValid_ || shown[column] != wanted_.at(row + 1, column + 1); };
+    int column = 0;
+    while (column < screenColumns) {
+      if (!changed(column)) {
+        ++column;
+        continue;
+      }
+      int start = column;
+      int count = 0;
+      for (; column < screenColumns && changed(column); ++column) {
+        Cell cell = wanted_.at(row + 1, column + 1);
+        curses.render(cell, curses.run[static_cast<std::size_t>(count++)]);
+        shown[column] = cell;
+      }
+      mvwadd_wchnstr(stdscr, row, start, curses.run.data(), count);
+    }
+  }
+  shownValid_ = true;
+  // Column 81, "beyond the last column", shows on the last column.
+  placeCursor(wanted_.cursorRow() - 1, std::min(wanted_.cursorColumn(), screenColumns) - 1, wanted_.cursorVisible());
+}
+
+void TerminalDevice::showNotice() {
+  auto lines = terminal::sizeNotice(options_.programName, COLS, LINES);
+  for (std::size_t i = 0; i < lines.size(); ++i) mvwaddnstr(stdscr, static_cast<int>(i), 0, lines[i].c_str(), COLS);
+  placeCursor(std::min(static_cast<int>(lines.size()), LINES - 1), 0, false);
+}
+
+void TerminalDevice::placeCursor(int row, int column, bool visible) {
+  wmove(stdscr, row, column);
+  // Hide before drawing and show after, so no cursor runs across the update.
+  bool change = cursorVisible_ != static_cast<int>(visible);
+  if (change && !visible) curs_set(0);
+  wrefresh(stdscr);
+  if (change && visible) curs_set(1);
+  cursorVisible_ = visible;
+  cursorRow_ = row;
+  cursorColumn_ = column;
+  curses_->resetFor(row, column);
+}
+
+void TerminalDevice::followSize() {
+  winsize size{};
+  if (ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    resize_term(size.ws_row, size.ws_col);
+  // Whatever the terminal did with its contents, paint everything afresh.
+  clearok(curscr, TRUE);
+  layout();
+}
+
+// --- Keyboard and time ------------------------------------------------------------
+
+bool TerminalDevice::wait(int timeoutMs, bool wantInput) {
+  pollfd fds[2];
+  nfds_t count = 0;
+  if (wantInput) fds[count++] = pollfd{inputFd_, POLLIN, 0};
+  int resizeSlot = -1;
+  if (resize_) {
+    resizeSlot = static_cast<int>(count);
+    fds[count++] = pollfd{resize_->fd(), POLLIN, 0};
+  }
+  int ready = poll(count ? fds : nullptr, count, timeoutMs);
+  if (ready <= 0) return false;
+  if (resizeSlot >= 0 && fds[resizeSlot].revents != 0 && resize_->takePending() && curses_) followSize();
+  // POLLHUP and POLLERR count as ready too: the read then reports the hangup.
+  return wantInput && fds[0].revents != 0;
+}
+
+void TerminalDevice::readInput() {
+  char buffer[512];
+  ssize_t count = read(inputFd_, buffer, sizeof buffer);
+  if (count > 0) {
+    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(count)), Clock::now());
+    return;
+  }
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  throw TerminalHangup();
+}
+
+std::string TerminalDevice::pollKey(std::chrono::milliseconds waitFor) {
+  const auto deadline = Clock::now() + waitFor;
+  for (;;) {
+    auto now = Clock::now();
+    decoder_.expire(now);
+    if (auto key = decoder_.next()) return *key;
+
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    long long timeout = std::max<long long>(0, left);
+    // A lone Esc waits only until it can be told from the start of a sequence.
+    if (auto expiry = decoder_.timeToExpiry(now)) timeout = std::min<long long>(timeout, std::max<long long>(0, expiry->count()));
+    if (wait(static_cast<int>(std::min<long long>(timeout, INT_MAX)), true)) {
+      readInput();
+      continue;
+    }
+    if (Clock::now() >= deadline) {
+      decoder_.expire(Clock::now());
+      return decoder_.next().value_or(std::string());
+    }
+  }
+}
+
+void TerminalDevice::pause(std::chrono::milliseconds duration) {
+  if (curses_) doupdate();
+  // Keys typed meanwhile stay unread in the terminal until the next pollKey.
+  const auto deadline = Clock::now() + duration;
+  for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    wait(static_cast<int>(std::min<long long>(left, INT_MAX)), false);
+  }
+}
+
+void TerminalDevice::beep() {
+  if (curses_) ::beep();
+}
+
+int TerminalDevice::playTune(std::string_view) { return errors::advancedFeature; }
+
+std::tm TerminalDevice::localTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+int TerminalDevice::setLocalTime(const std::tm& time) {
+  std::tm wanted = time;
+  wanted.tm_isdst = -1;
+  std::time_t seconds = std::mktime(&wanted);
+  if (seconds == static_cast<std::time_t>(-1)) return errors::illegalFunctionCall;
+  timespec value{};
+  value.tv_sec = seconds;
+  if (clock_settime(CLOCK_REALTIME, &value) == 0) return 0;
+  return errno == EPERM ? errors::permissionDenied : errors::illegalFunctionCall;
+}
+
+int TerminalDevice::printerSend(std::string_view bytes) { return options_.printer->send(bytes); }
+
+}  // namespace piptub

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "console/ConsoleDevice.h"
+#include "console/terminal/KeyDecoder.h"
+#include "console/terminal/PrinterPort.h"
+
+namespace piptub {
+
+namespace terminal {
+class ResizeSignal;
+}
+
+// The terminal went away under the program (hung up, or its input closed).
+// It is no std::exception, so no handler in the programs takes it for an
+// error of their own; the run unwinds to runOnTerminal.
+struct TerminalHangup {};
+
+struct TerminalOptions {
+  // Shown in the notice while the terminal is too small.
+  std::string programName = "piptub";
+  FILE* output = stdout;
+  FILE* input = stdin;
+  // The terminfo name; empty for $TERM.
+  std::string terminalType;
+  // Handle SIGWINCH: follow the terminal's size.
+  bool followResize = true;
+  // Draw on the normal screen, so the last screen stays after the end.
+  bool normalScreen = true;
+  // Where printer lines go; none attached when empty.
+  std::unique_ptr<terminal::PrinterPort> printer;
+};
+
+// The console device on a real terminal, drawn with ncursesw on the
+// terminal's normal screen. The 80 x 25 screen sits at the top left; a smaller
+// terminal shows a short notice instead until it is made large enough. Keys
+// are read from the input with poll/read and decoded by KeyDecoder, so curses'
+// own key handling (and ESCDELAY) plays no part.
+class TerminalDevice : public ConsoleDevice {
+ public:
+  explicit TerminalDevice(TerminalOptions options);
+  ~TerminalDevice() override;
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  // Ends curses and leaves the terminal as the program left it: the last
+  // screen stays, attributes are off, and the cursor shows where the
+  // program's cursor was. Also done by the destructor; later calls do nothing.
+  void close();
+
+  // True when the locale is UTF-8 and code page 437 glyphs go out as Unicode.
+  bool unicode() const { return unicode_; }
+  bool tooSmall() const { return tooSmall_; }
+  // Whether the cursor was left at the start of a line (for messages after the end).
+  bool cursorAtLineStart() const { return cursorColumn_ == 0; }
+
+  // ConsoleDevice
+  void present(const ScreenBuffer& screen) override;
+  std::string pollKey(std::chrono::milliseconds wait) override;
+  void pause(std::chrono::milliseconds duration) override;
+  void beep() override;
+  int playTune(std::string_view music) override;
+  std::tm localTime() override;
+  int setLocalTime(const std::tm& time) override;
+  int printerSend(std::string_view bytes) override;
+
+ private:
+  struct Curses;
+
+  void layout();
+  void draw();
+  void showNotice();
+  void placeCursor(int row, int column, bool visible);
+  void followSize();
+  // Waits up to timeoutMs for input (or, without wantInput, only for a resize);
+  // handles resizes meanwhile. True when input is ready.
+  bool wait(int timeoutMs, bool wantInput);
+  void readInput();
+
+  TerminalOptions options_;
+  int inputFd_;
+  int outputFd_;
+  bool unicode_ = false;
+  std::unique_ptr<Curses> curses_;
+  std::unique_ptr<terminal::ResizeSignal> resize_;
+  KeyDecoder decoder_;
+
+  // What the program last presented, and what the terminal shows of it.
+  ScreenBuffer wanted_;
+  std::array<Cell, ScreenBuffer::rows * ScreenBuffer::columns> shown_{};
+  bool shownValid_ = false;
+  bool presented_ = false;
+  bool tooSmall_ = false;
+
+  // Where the cursor was left, 0-based, for the reset bytes and close().
+  int cursorRow_ = 0;
+  int cursorColumn_ = 0;
+  int cursorVisible_ = -1;
+};
+
+}  // namespace piptub

@@ -1,0 +1,173 @@
+#include "tasks/AddTask.h"
+
+#include <chrono>
+#include <string>
+
+#include "frame/LineEditor.h"
+#include "frame/SharedPrompts.h"
+#include "frame/TextEntry.h"
+#include "tasks/WorkFile.h"
+
+namespace piptub {
+namespace {
+
+constexpr std::size_t maximumJobLength = 35;
+constexpr std::size_t maximumDueLength = 6;
+constexpr std::size_t maximumReferenceLength = 10;
+// "THIS FILE IS FULL!" stays this long before the file is written.
+constexpr std::chrono::milliseconds fullNoticePause{1500};
+
+void writeAt(ConsoleScreen& console, int row, int column, const std::string& text) {
+  console.locate(row, column);
+  console.putText(text);
+}
+
+// " : " and a field of underscores; leaves white on blue and the cursor on the field.
+void drawField(ConsoleScreen& console, int row, int length) {
+  writeAt(console, row, 20, " : ");
+  console.setColor(3, 1);
+  writeAt(console, row, 23, std::string(static_cast<std::size_t>(length), '_'));
+  console.setColor(7, 1);
+}
+
+// The first two characters read as a decimal number: leading blanks
+// skipped, reading stops at the first character that cannot continue it.
+int leadingNumber(const std::string& text) {
+  std::string_view head = std::string_view(text).substr(0, 2);
+  std::size_t position = head.find_first_not_of(' ');
+  int value = 0;
+  for (; position < head.size() && head[position] >= '0' && head[position] <= '9'; ++position)
+    value = value * 10 + (head[position] - '0');
+  return value;
+}
+
+void drawEntryScreen(Program& program) {
+  ConsoleScreen& console = program.console;
+  console.setColor(7, 1);
+  console.clearScreen();
+  writeAt(console, 6, 21, "Enter new task or press ENTER to end.");
+  console.locate(3, 21);
+  console.putText("NUMBER ");
+  console.putNumber(program.table.entryCount);
+  console.putLine();
+  writeAt(console, 3, 42, "FILE = ");
+  console.setColor(3, 1);
+  console.putText(program.workFileName);
+  console.setColor(7, 1);
+}
+
+// The task text; empty when the user ends adding.
+std::string enterJob(ConsoleScreen& console) {
+  for (;;) {
+    console.locate(std::nullopt, std::nullopt, 1);
+    drawField(console, 8, static_cast<int>(maximumJobLength));
+    console.locate(8, 23);
+    std::string job = textEntry(console);
+    if (job.size() <= maximumJobLength) return job;
+    writeAt(console, 9, 23, "TOO LONG");
+    writeAt(console, 8, 23, std::string(job.size(), ' '));
+  }
+}
+
+std::string enterDueDate(Program& program) {
+  ConsoleScreen& console = program.console;
+  for (;;) {
+    writeAt(console, 10, 21, "Enter optional due-date (MMDDYY).");
+    drawField(console, 12, static_cast<int>(maximumDueLength));
+    writeAt(console, 12, 29, std::string(30, ' '));
+    console.locate(12, 23);
+    std::string due = textEntry(console);
+    if (due.size() > maximumDueLength) continue;
+    writeAt(console, 13, 22, std::string(43, ' '));
+    if (due.empty()) return due;
+    const int month = leadingNumber(due);
+    if (month >= 1 && month <= 12) return due;
+    writeAt(console, 13, 23, "Data entered is invalid. Please re-enter. ");
+    soundCue(program);
+  }
+}
+
+std::string enterReference(ConsoleScreen& console) {
+  for (;;) {
+    writeAt(console, 14, 21, "Enter optional number or reference (Doc., Dept:, Other).");
+    drawField(console, 16, static_cast<int>(maximumReferenceLength));
+    console.locate(16, 23);
+    std::string reference = textEntry(console);
+    if (reference.size() <= maximumReferenceLength) return reference;
+    writeAt(console, 17, 23, "TOO LONG");
+    writeAt(console, 16, 23, std::string(reference.size(), ' '));
+  }
+}
+
+void enterComments(Program& program) {
+  ConsoleScreen& console = program.console;
+  const TaskEntry& entry = program.table.row(program.table.entryCount);
+  console.setColor(7, 1);
+  console.clearScreen();
+  console.setColor(7, 0);
+  console.locate(3, 15);
+  console.putText("NUMBER ");
+  console.putNumber(program.table.entryCount);
+  console.putLine();
+  console.locate(5, 15);
+  console.putLine("Job:    " + entry.job);
+  console.locate(7, 15);
+  console.putLine("Ref:    " + entry.reference);
+  console.locate(9, 15);
+  console.putLine("Due:    " + entry.due);
+  console.setColor(0, 3);
+  console.locate(13, 15);
+  console.putLine(" COMMENTS: ");
+
+  program.commentEditMode = 0;
+  for (bool escaped = true; escaped;) {
+    escaped = false;
+    program.commentLineNumber = 1;
+    console.setColor(3, 1);
+    for (int row = 16; row <= 20; ++row) writeAt(console, row, 15, std::string(51, '_'));
+    console.setColor(7, 1);
+    for (int row = 16; row <= 20 && !escaped; ++row)
+      escaped = lineEditor(program, row) == LineOutcome::escaped;
+  }
+}
+
+}  // namespace
+
+Next addTasks(Program& program) {
+  loadWorkFile(program);
+  return Next{taskEntryLoop};
+}
+
+Next taskEntryLoop(Program& program) {
+  ConsoleScreen& console = program.console;
+  TaskTable& table = program.table;
+  for (;;) {
+    ++table.entryCount;
+    table.row(table.entryCount) = TaskEntry{};
+    if (table.entryCount > TaskTable::capacity) {
+      console.clearScreen();
+      console.setColor(23, 1);
+      writeAt(console, 9, 33, "THIS FILE IS FULL!");
+      console.pause(fullNoticePause);
+      return saveWorkFile(program);
+    }
+
+    drawEntryScreen(program);
+    std::string job = enterJob(console);
+    if (job.empty()) return saveWorkFile(program);
+    TaskEntry& entry = table.row(table.entryCount);
+    entry.job = std::move(job);
+    entry.dated = console.todayText();
+    entry.due = enterDueDate(program);
+    entry.reference = enterReference(console);
+
+    writeAt(console, 17, 23, std::string(10, ' '));
+    writeAt(console, 18, 21, "DO YOU HAVE COMMENTS TO ENTER? ");
+    std::string answer;
+    while ((answer = console.readKey()).empty()) {
+    }
+    if (answer == "Y" || answer == "\r") enterComments(program);
+  }
+}
+
+}  // namespace piptub

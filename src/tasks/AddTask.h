@@ -1,0 +1,15 @@
+#pragma once
+
+#include "frame/Program.h"
+#include "frame/ScreenFlow.h"
+
+namespace piptub {
+
+// Main-menu choice 1: loads the work file and adds entries to it.
+Next addTasks(Program& program);
+
+// The entry loop: one entry after another on the entry screen, until an
+// empty task text (or a full table) saves the file.
+Next taskEntryLoop(Program& program);
+
+}  // namespace piptub

@@ -1,0 +1,88 @@
+#include "tasks/DueDates.h"
+
+#include "frame/ErrorHandler.h"
+#include "tasks/WorkFile.h"
+
+namespace piptub {
+namespace {
+
+constexpr int alertStep = 1185;
+
+std::string_view left(std::string_view text, std::size_t count) { return text.substr(0, count); }
+std::string_view middle(std::string_view text, std::size_t start, std::size_t count) {
+  return start >= text.size() ? std::string_view{} : text.substr(start, count);
+}
+std::string_view right(std::string_view text, std::size_t count) {
+  return text.size() <= count ? text : text.substr(text.size() - count);
+}
+
+}  // namespace
+
+bool isDue(std::string_view due, std::string_view today) {
+  if (due.empty()) return false;
+  const std::string_view todayMonth = left(today, 2), todayDay = middle(today, 3, 2), todayYear = right(today, 2);
+  const std::string_view dueMonth = left(due, 2), dueDay = middle(due, 2, 2), dueYear = right(due, 2);
+  if (todayMonth == dueMonth && todayDay == dueDay && todayYear == dueYear) return true;
+  if (todayYear > dueYear) return true;
+  if (todayYear < dueYear) return false;
+  if (todayMonth < dueMonth) return false;
+  if (todayMonth > dueMonth) return true;
+  return todayDay > dueDay;
+}
+
+std::string formatDue(std::string_view due) {
+  std::string text(left(due, 2));
+  text += '-';
+  text += middle(due, 2, 2);
+  text += '-';
+  text += right(due, 2);
+  return text;
+}
+
+void countDueEntries(Program& program) {
+  program.dueCount = 0;
+  loadWorkFile(program);
+  const std::string today = program.console.todayText();
+  for (int row = 1; row <= program.table.entryCount; ++row)
+    if (isDue(program.table.row(row).due, today)) ++program.dueCount;
+  program.table.entryCount = 0;
+}
+
+bool showDueMark(Program& program) {
+  ConsoleScreen& console = program.console;
+  const TaskEntry& entry = program.table.row(program.currentEntry);
+  if (!isDue(entry.due, console.todayText())) return false;
+
+  console.locate(std::nullopt, 72);
+  console.setColor(23, 0);
+  console.putText(formatDue(entry.due));
+  console.setColor(7, 1);
+  console.putLine();
+  ++program.dueCount;
+  ErrorHandler::attempt(program, alertStep, [&] { console.playTune("MB O2 L6"); });
+
+  // The list runs in rows 4 to 24; the statistics line stands above it.
+  console.setTextWindow();
+  showFileStatistics(program);
+  console.setTextWindow(4, 24);
+  console.locate(24, 1);
+  return true;
+}
+
+void showFileStatistics(Program& program) {
+  ConsoleScreen& console = program.console;
+  console.locate(1, 10);
+  console.setColor(0, 3);
+  console.putText(" FILE ");
+  console.setColor(15, 3);
+  console.putText(program.workFileName);
+  console.setColor(0, 3);
+  console.putText(" CONTAINS ");
+  console.putNumber(program.table.entryCount);
+  console.putText(" ENTRIES OF WHICH ");
+  console.putNumber(program.dueCount);
+  console.putLine(" ARE DUE ");
+  console.setColor(7, 1);
+}
+
+}  // namespace piptub

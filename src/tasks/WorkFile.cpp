@@ -1,0 +1,81 @@
+#include "tasks/WorkFile.h"
+
+#include <chrono>
+#include <vector>
+
+#include "frame/ErrorHandler.h"
+#include "frame/MainMenu.h"
+#include "tasks/EndProgram.h"
+
+namespace piptub {
+namespace {
+
+constexpr int openForReadingStep = 800;
+constexpr int readRecordStep = 815;
+constexpr int openForWritingStep = 735;
+constexpr int writeRecordStep = 745;
+constexpr int closeAfterWritingStep = 755;
+constexpr int fieldsPerRecord = 10;
+constexpr std::chrono::milliseconds writtenPause{500};
+
+std::vector<std::string> fieldsOf(const TaskEntry& entry) {
+  std::vector<std::string> fields{entry.job, entry.dated, entry.due, entry.reference, entry.spare};
+  fields.insert(fields.end(), entry.comments.begin(), entry.comments.end());
+  return fields;
+}
+
+void fill(TaskEntry& entry, std::vector<std::string>& fields) {
+  entry.job = std::move(fields[0]);
+  entry.dated = std::move(fields[1]);
+  entry.due = std::move(fields[2]);
+  entry.reference = std::move(fields[3]);
+  entry.spare = std::move(fields[4]);
+  for (std::size_t line = 0; line < entry.comments.size(); ++line) entry.comments[line] = std::move(fields[5 + line]);
+}
+
+}  // namespace
+
+void loadWorkFile(Program& program) {
+  ConsoleScreen& console = program.console;
+  TaskTable& table = program.table;
+  table.clear();
+  {
+    const auto at = console.step(openForReadingStep);
+    console.openInput(program.workFileName);
+  }
+  const auto at = console.step(readRecordStep);
+  while (!console.atEndOfFile()) {
+    ++table.entryCount;
+    std::vector<std::string> fields = console.readRecordFields(fieldsPerRecord);
+    fill(table.row(table.entryCount), fields);
+  }
+  console.closeFiles();
+}
+
+Next saveWorkFile(Program& program) {
+  ConsoleScreen& console = program.console;
+  {
+    const auto at = console.step(openForWritingStep);
+    console.openOutput(program.workFileName);
+  }
+  {
+    const auto at = console.step(writeRecordStep);
+    for (int row = 1; row < program.table.entryCount; ++row) console.writeRecordFields(fieldsOf(program.table.row(row)));
+  }
+  {
+    const auto at = console.step(closeAfterWritingStep);
+    console.closeFiles();
+  }
+
+  if (program.commentsEdited) {
+    program.commentsEdited = false;
+    return mainMenuNormalEntry();
+  }
+  console.clearScreen();
+  console.locate(20, 25);
+  console.putText("** F I L E   W R I T T E N **");
+  console.pause(writtenPause);
+  return Next{askRerun};
+}
+
+}  // namespace piptub

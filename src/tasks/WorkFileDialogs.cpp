@@ -1,0 +1,160 @@
+#include "tasks/WorkFileDialogs.h"
+
+#include <string>
+
+#include "frame/ErrorHandler.h"
+#include "frame/MainMenu.h"
+#include "frame/StartUp.h"
+#include "frame/TextEntry.h"
+#include "frame/TitleScreen.h"
+#include "tasks/AddTask.h"
+#include "tasks/DueDates.h"
+
+namespace piptub {
+namespace {
+
+constexpr int existenceTestStep = 850;
+constexpr std::size_t maximumRootLength = 8;
+const std::string namePrompt = "ENTER NAME OF FILE YOU WANT TO USE: ";
+
+void writeAt(ConsoleScreen& console, int row, int column, const std::string& text) {
+  console.locate(row, column);
+  console.putText(text);
+}
+
+std::string key(ConsoleScreen& console) {
+  std::string typed;
+  while ((typed = console.readKey()).empty()) {
+  }
+  return typed;
+}
+
+bool endsWithDat(const std::string& name) { return name.size() >= 4 && name.compare(name.size() - 4, 4, ".DAT") == 0; }
+
+// Shows the name and asks whether it is right: Enter alone or an answer
+// beginning with "Y" means yes.
+bool confirmName(ConsoleScreen& console, const std::string& name) {
+  writeAt(console, 20, 18, std::string(47, ' '));
+  console.setColor(7, 1);
+  writeAt(console, 20, 18, "IS THIS THE CORRECT FILE-NAME?  ");
+  console.setColor(7, 0);
+  console.putText(name);
+  console.setColor(7, 1);
+  std::string answer = console.readLine("  ", false);
+  return answer.empty() || answer[0] == 'Y';
+}
+
+// After a "no": the name is asked again below a fresh title.
+void startNameOver(ConsoleScreen& console) {
+  console.clearScreen();
+  titleScreen(console);
+}
+
+void drawBoxLetter(Program& program, int column, char letter) {
+  ConsoleScreen& console = program.console;
+  console.setColor(program.choiceLetterColour, 1);
+  writeAt(console, 17, column, std::string(1, letter));
+}
+
+}  // namespace
+
+Next chooseWorkFile(Program& program) {
+  ConsoleScreen& console = program.console;
+  console.setColor(3, 1);
+  writeAt(console, 16, 10, "\xC9\xCD\xBB");
+  writeAt(console, 16, 67, "\xC9\xCD\xBB");
+  writeAt(console, 17, 10, "\xBA");
+  drawBoxLetter(program, 11, 'N');
+  console.setColor(3, 1);
+  writeAt(console, 17, 12, "\xBA");
+  console.setColor(7, 1);
+  writeAt(console, 17, 13, " = MAKE A NEW WORK FILE  or  USE EXISTING WORK FILE = ");
+  console.setColor(3, 1);
+  writeAt(console, 17, 67, "\xBA");
+  drawBoxLetter(program, 68, 'E');
+  program.choiceLetterColour = 10;
+  console.setColor(3, 1);
+  writeAt(console, 17, 69, "\xBA");
+  writeAt(console, 18, 10, "\xC8\xCD\xBC");
+  writeAt(console, 18, 67, "\xC8\xCD\xBC");
+  console.setColor(7, 1);
+
+  for (;;) {
+    std::string answer = key(console);
+    if (answer == "\r") answer = "E";
+    if (answer == "N" || answer == "E") {
+      const bool isNew = answer == "N";
+      drawBoxLetter(program, isNew ? 11 : 68, answer[0]);
+      console.setColor(7, 1);
+      return isNew ? Next{newWorkFile} : Next{openExistingWorkFile};
+    }
+    writeAt(console, 20, 26, "ENTER ONLY CHARACTER  N or E.");
+  }
+}
+
+Next openExistingWorkFile(Program& program) {
+  ConsoleScreen& console = program.console;
+  for (;;) {
+    writeAt(console, 20, 18, namePrompt);
+    console.setColor(3, 1);
+    writeAt(console, 20, 55, std::string(8, '_'));
+    console.setColor(7, 1);
+    console.locate(20, 55);
+    std::string name = textEntry(console);
+
+    if (name.empty()) {
+      name = "JOB";
+    } else if (name.size() > maximumRootLength) {
+      writeAt(console, 21, 18, "Maximum Root-Name length is 8 characters.");
+      writeAt(console, 20, 55, std::string(name.size(), ' '));
+      continue;
+    }
+    if (!endsWithDat(name)) name += ".DAT";
+
+    if (!confirmName(console, name)) {
+      startNameOver(console);
+      continue;
+    }
+    program.workFileName = name;
+    countDueEntries(program);
+    return mainMenuStartUpEntry();
+  }
+}
+
+void askWorkFileName(Program& program, NameMode mode) {
+  ConsoleScreen& console = program.console;
+  std::string name;
+  for (;;) {
+    writeAt(console, 20, 18, namePrompt);
+    writeAt(console, 20, 55, std::string(8, '\xDB'));
+    console.locate(20, 55);
+    std::string typed = textEntry(console);
+    if (typed.size() > maximumRootLength) {
+      writeAt(console, 21, 22, "Maximum Legal length is 8 characters.");
+      writeAt(console, 20, 57, std::string(typed.size(), ' '));
+      continue;
+    }
+    name = typed.empty() ? "JOB.DAT" : typed + ".DAT";
+    if (confirmName(console, name)) break;
+    startNameOver(console);
+  }
+
+  program.workFileName = name;
+  const bool exists = ErrorHandler::attempt(program, existenceTestStep, [&] { console.openInput(name); });
+  if (!exists) return;
+  if (mode == NameMode::newFile) {
+    console.beep();
+    writeAt(console, 23, 9, "FILE " + name + " ALREADY EXISTS!  DO YOU WANT TO CLEAR IT? (Y OR N) ");
+  }
+  console.closeFiles();
+  if (mode == NameMode::select) return;
+  if (key(console) != "Y") throw Transfer{Next{startUpSequence}};
+}
+
+Next newWorkFile(Program& program) {
+  askWorkFileName(program, NameMode::newFile);
+  program.table.clear();
+  return Next{taskEntryLoop};
+}
+
+}  // namespace piptub

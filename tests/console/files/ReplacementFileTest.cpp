@@ -1,0 +1,270 @@
+#include "console/files/ReplacementFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/files/HostErrors.h"
+#include "support/TempFolder.h"
+
+namespace piptub {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t modeOf(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0);
+  return info.st_mode & 07777;
+}
+
+std::string allBytes(std::size_t size) {
+  std::string bytes;
+  for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>(i * 7 % 256);
+  return bytes;
+}
+
+// A small tmpfs mounted on a fresh folder, unmounted when the test ends.
+// Only root can mount one; mounted() says whether it worked.
+class SmallDisk {
+ public:
+  SmallDisk(const fs::path& mountPoint, const char* size) : path_(mountPoint) {
+    fs::create_directory(path_);
+    if (::geteuid() == 0) mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, size) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool mounted() const { return mounted_; }
+  bool makeReadOnly() const { return ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+  bool mounted_ = false;
+};
+
+class ReplacementFileTest : public testing::Test {
+ protected:
+  void writeOld(const fs::path& path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(file);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+  std::string read(const fs::path& path) {
+    std::string bytes;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+      char buffer[4096];
+      for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
+      std::fclose(file);
+    }
+    return bytes;
+  }
+
+  TempFolder temp_;
+  fs::path target_ = temp_.path() / "TASKS.DAT";
+  const std::string old_ = "\"old\",\"file\"\r\n\x1a";
+};
+
+TEST_F(ReplacementFileTest, ReplaceWritesExactlyTheBytes) {
+  // Empty, small, and larger than what is buffered before writing out.
+  for (std::size_t size : {std::size_t{0}, std::size_t{300}, std::size_t{200'000}}) {
+    writeOld(target_, old_);
+    std::string bytes = allBytes(size);
+    ReplacementFile file;
+    ASSERT_EQ(file.open(target_), 0);
+    for (std::size_t at = 0; at < bytes.size(); at += 1000) ASSERT_EQ(file.write(bytes.substr(at, 1000)), 0);
+    ASSERT_EQ(file.commit(), 0);
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(read(target_), bytes) << size;
+    EXPECT_EQ(namesIn(temp_.path()), std::vector<std::string>{"TASKS.DAT"});
+  }
+}
+
+TEST_F(ReplacementFileTest, KeepsTheOldFilesPermissionsAndOwner) {
+  writeOld(target_, old_);
+  ASSERT_EQ(::chmod(target_.c_str(), 0604), 0);
+  bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(target_.c_str(), 1234, 5678), 0);
+  }
+  ReplacementFile file;
+  ASSERT_EQ(file.open(target_), 0);
+  ASSERT_EQ(file.write("new"), 0);
+  ASSERT_EQ(file.commit(), 0);
+  EXPECT_EQ(modeOf(target_), 0604u);
+  if (root) {
+    struct stat info {};
+    ASSERT_EQ(::stat(target_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 1234u);
+    EXPECT_EQ(info.st_gid, 5678u);
+  }
+}
+
+TEST_F(ReplacementFileTest, FileTheUserMayNotWriteIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  writeOld(target_, old_);
+  ASSERT_EQ(::chmod(target_.c_str(), 0444), 0);
+  ReplacementFile file;
+  EXPECT_EQ(file.open(target_), 70);
+  EXPECT_EQ(read(target_), old_);
+  EXPECT_EQ(namesIn(temp_.path()), std::vector<std::string>{"TASKS.DAT"});
+}
+
+TEST_F(ReplacementFileTest, NewFileGetsTheUsualModeForTheUmask) {
+  for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
+    fs::remove(target_);
+    mode_t saved = ::umask(mask);
+    ReplacementFile file;
+    int opened = file.open(target_);
+    int committed = file.commit();
+    ::umask(saved);
+    ASSERT_EQ(opened, 0);
+    ASSERT_EQ(committed, 0);
+    EXPECT_EQ(modeOf(target_), 0666 & ~mask) << mask;
+  }
+}
+
+TEST_F(ReplacementFileTest, SymbolicLinkStaysALinkAndItsFileIsReplaced) {
+  fs::create_directory(temp_.path() / "real");
+  fs::create_directory(temp_.path() / "links");
+  writeOld(temp_.path() / "real" / "TASKS.DAT", old_);
+  fs::create_symlink("../real/TASKS.DAT", temp_.path() / "links" / "TASKS.DAT");
+  fs::create_symlink("TASKS.DAT", temp_.path() / "links" / "SECOND");  // a chain of two links
+
+  ReplacementFile file;
+  ASSERT_EQ(file.open(temp_.path() / "links" / "SECOND"), 0);
+  ASSERT_EQ(file.write("new"), 0);
+  ASSERT_EQ(file.commit(), 0);
+  EXPECT_TRUE(fs::is_symlink(temp_.path() / "links" / "TASKS.DAT"));
+  EXPECT_TRUE(fs::is_symlink(temp_.path() / "links" / "SECOND"));
+  EXPECT_EQ(read(temp_.path() / "real" / "TASKS.DAT"), "new");
+  EXPECT_EQ(namesIn(temp_.path() / "real"), std::vector<std::string>{"TASKS.DAT"});
+  EXPECT_EQ(namesIn(temp_.path() / "links"), (std::vector<std::string>{"SECOND", "TASKS.DAT"}));
+}
+
+TEST_F(ReplacementFileTest, UncommittedFileIsRemovedAndTheOldOneKept) {
+  writeOld(target_, old_);
+  {
+    ReplacementFile file;
+    ASSERT_EQ(file.open(target_), 0);
+    ASSERT_EQ(file.write(allBytes(100'000)), 0);
+    file.discard();
+    EXPECT_FALSE(file.isOpen());
+    ASSERT_EQ(file.open(target_), 0);
+    ASSERT_EQ(file.write("never committed"), 0);
+  }
+  EXPECT_EQ(read(target_), old_);
+  EXPECT_EQ(namesIn(temp_.path()), std::vector<std::string>{"TASKS.DAT"});
+
+  fs::path fresh = temp_.path() / "NEW.DAT";
+  {
+    ReplacementFile file;
+    ASSERT_EQ(file.open(fresh), 0);
+  }
+  EXPECT_FALSE(fs::exists(fresh));
+}
+
+TEST_F(ReplacementFileTest, LongestNameIsReplacedToo) {
+  // The hidden temporary name must not grow past what a folder entry holds.
+  fs::path longName = temp_.path() / std::string(NAME_MAX, 'L');
+  writeOld(longName, old_);
+  ReplacementFile file;
+  ASSERT_EQ(file.open(longName), 0);
+  ASSERT_EQ(file.write("new"), 0);
+  ASSERT_EQ(file.commit(), 0);
+  EXPECT_EQ(read(longName), "new");
+  EXPECT_EQ(file.open(temp_.path() / std::string(NAME_MAX + 1, 'L')), 64);
+}
+
+TEST_F(ReplacementFileTest, MissingFolderOrAFolderAsTarget) {
+  ReplacementFile file;
+  EXPECT_EQ(file.open(temp_.path() / "NOWHERE" / "TASKS.DAT"), 76);
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_EQ(file.commit(), 76);
+  fs::create_directory(temp_.path() / "FOLDER");
+  EXPECT_EQ(file.open(temp_.path() / "FOLDER"), 75);
+  EXPECT_EQ(namesIn(temp_.path()), std::vector<std::string>{"FOLDER"});
+}
+
+TEST_F(ReplacementFileTest, ReadOnlyFolderLeavesTheOldFileAlone) {
+  SmallDisk disk(temp_.path() / "disk", "size=64k");
+  fs::path folder = disk.path();
+  bool chmodded = false;
+  if (disk.mounted()) {
+    writeOld(folder / "TASKS.DAT", old_);
+    if (!disk.makeReadOnly()) GTEST_SKIP() << "cannot remount the tmpfs read-only";
+  } else if (::geteuid() != 0) {
+    writeOld(folder / "TASKS.DAT", old_);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    chmodded = true;
+  } else {
+    GTEST_SKIP() << "root, but no tmpfs can be mounted here";
+  }
+
+  ReplacementFile file;
+  int code = file.open(folder / "TASKS.DAT");
+  if (chmodded) ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(code, 70);
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_EQ(read(folder / "TASKS.DAT"), old_);
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"TASKS.DAT"});
+}
+
+TEST_F(ReplacementFileTest, FullDiskLeavesTheOldFileAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "filling a disk needs a tmpfs, which only root can mount";
+  SmallDisk disk(temp_.path() / "disk", "size=64k");
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  fs::path target = disk.path() / "TASKS.DAT";
+  std::string old = allBytes(16 * 1024);
+
+  // Too much for the disk in one large write (it fails as it is written out)
+  // and a little too much that is only written out by commit().
+  for (std::size_t size : {std::size_t{1} << 20, std::size_t{60 * 1024}}) {
+    writeOld(target, old);
+    ReplacementFile file;
+    ASSERT_EQ(file.open(target), 0);
+    int code = file.write(allBytes(size));
+    if (code == 0) code = file.commit();
+    EXPECT_EQ(code, 61) << size;
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(file.write("more"), 61);
+    EXPECT_EQ(file.commit(), 61);
+    EXPECT_EQ(read(target), old) << size;
+    EXPECT_EQ(namesIn(disk.path()), std::vector<std::string>{"TASKS.DAT"}) << size;
+  }
+}
+
+TEST(HostErrors, ErrnoValuesMapToTheProgramsCodes) {
+  struct Case {
+    int errnoValue;
+    int code;
+  };
+  for (Case c : {Case{ENOSPC, 61}, {EDQUOT, 61}, {EACCES, 70}, {EPERM, 70}, {EROFS, 70}, {ENAMETOOLONG, 64},
+                 {EINVAL, 64}, {EILSEQ, 64}, {EEXIST, 58}, {ENOENT, 76}, {ENOTDIR, 76}, {EIO, 57},
+                 {EISDIR, 75}, {EBUSY, 75}, {ELOOP, 75}, {0, 75}})
+    EXPECT_EQ(errorCodeForErrno(c.errnoValue), c.code) << c.errnoValue;
+}
+
+}  // namespace
+}  // namespace piptub

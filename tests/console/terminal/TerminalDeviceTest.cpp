@@ -1,0 +1,210 @@
+// TerminalDevice on a pseudo-terminal: what it writes for a change, how keys
+// typed on the other end come back, and what a hangup does.
+
+#include "console/terminal/TerminalDevice.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+#include "console/KeyText.h"
+
+namespace piptub {
+namespace {
+
+using namespace std::chrono_literals;
+
+class TerminalDeviceOnPty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    // Polls rather than blocks, so that it can be stopped before the master
+    // is closed (a read in progress would keep the line from hanging up).
+    drain_ = std::thread([this, master = master_] {
+      char buffer[4096];
+      while (!stop_) {
+        pollfd ready{master, POLLIN, 0};
+        if (poll(&ready, 1, 10) <= 0) continue;
+        ssize_t count = read(master, buffer, sizeof buffer);
+        if (count <= 0) break;
+        std::lock_guard lock(mutex_);
+        output_.append(buffer, static_cast<std::size_t>(count));
+        ++reads_;
+      }
+    });
+
+    previousLocale_ = std::setlocale(LC_ALL, nullptr);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    TerminalOptions options;
+    options.output = fdopen(dup(slave_), "w");
+    options.input = fdopen(dup(slave_), "r");
+    options.terminalType = "xterm-256color";
+    options.followResize = false;
+    output_file_ = options.output;
+    input_file_ = options.input;
+    device_ = std::make_unique<TerminalDevice>(std::move(options));
+    startOutput_ = takeOutput();
+  }
+
+  void TearDown() override {
+    device_.reset();
+    stopDrain();
+    if (master_ >= 0) ::close(master_);
+    ::close(slave_);
+    if (output_file_) std::fclose(output_file_);
+    if (input_file_) std::fclose(input_file_);
+    unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, previousLocale_.c_str());
+  }
+
+  // What the device wrote since the last call, once nothing more arrives.
+  std::string takeOutput() {
+    std::uint64_t seen = ~0ULL;
+    for (int quiet = 0; quiet < 3;) {
+      std::this_thread::sleep_for(5ms);
+      std::lock_guard lock(mutex_);
+      quiet = reads_ == seen ? quiet + 1 : 0;
+      seen = reads_;
+    }
+    std::lock_guard lock(mutex_);
+    std::string text;
+    text.swap(output_);
+    return text;
+  }
+
+  void stopDrain() {
+    stop_ = true;
+    if (drain_.joinable()) drain_.join();
+  }
+
+  void type(std::string_view bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+
+  static ScreenBuffer filled(std::uint8_t character, Attribute attribute) {
+    ScreenBuffer screen;
+    screen.fillRows(1, ScreenBuffer::rows, Cell{character, attribute});
+    return screen;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::thread drain_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string output_;
+  std::uint64_t reads_ = 0;
+  std::string startOutput_;
+  std::string previousLocale_;
+  FILE* output_file_ = nullptr;
+  FILE* input_file_ = nullptr;
+  std::unique_ptr<TerminalDevice> device_;
+};
+
+TEST_F(TerminalDeviceOnPty, SendsOnlyWhatChanged) {
+  ScreenBuffer screen = filled('.', Attribute::of(7, 1));
+  device_->present(screen);
+  EXPECT_GT(takeOutput().size(), 2000u);
+
+  screen.set(12, 40, Cell{'X', Attribute::of(14, 4)});
+  device_->present(screen);
+  std::string change = takeOutput();
+  EXPECT_NE(change.find('X'), std::string::npos);
+  EXPECT_LT(change.size(), 64u) << change;
+
+  device_->present(screen);
+  EXPECT_EQ(takeOutput(), "");
+}
+
+TEST_F(TerminalDeviceOnPty, DrawsCodePageGlyphsAsUnicode) {
+  ASSERT_TRUE(device_->unicode());
+  ScreenBuffer screen = filled(' ', Attribute::of(7, 0));
+  screen.set(1, 1, Cell{0x01, Attribute::of(7, 0)});
+  screen.set(1, 2, Cell{0xC9, Attribute::of(7, 0)});
+  screen.set(1, 3, Cell{0xDB, Attribute::of(7, 0)});
+  screen.set(1, 4, Cell{0x00, Attribute::of(7, 0)});
+  screen.set(1, 5, Cell{0x7F, Attribute::of(7, 0)});
+  device_->present(screen);
+  // NUL shows as a blank.
+  EXPECT_NE(takeOutput().find("\u263A\u2554\u2588 \u2302"), std::string::npos);
+}
+
+TEST_F(TerminalDeviceOnPty, PlacesAndHidesTheCursor) {
+  ScreenBuffer screen = filled(' ', Attribute::of(7, 0));
+  device_->present(screen);
+  takeOutput();
+
+  // Column 81 ("beyond the last column") shows on column 80.
+  screen.moveCursor(5, 81);
+  device_->present(screen);
+  EXPECT_NE(takeOutput().find("\x1b[5;80H"), std::string::npos);
+
+  screen.showCursor(false);
+  device_->present(screen);
+  EXPECT_NE(takeOutput().find("\x1b[?25l"), std::string::npos);
+}
+
+// The last screen stays: no alternate screen, nothing erased on the way out
+// (not even the bottom line), and the cursor back where the program had it.
+TEST_F(TerminalDeviceOnPty, ClosingLeavesTheLastScreenInPlace) {
+  ScreenBuffer screen = filled('.', Attribute::of(7, 1));
+  screen.moveCursor(15, 1);
+  device_->present(screen);
+  std::string drawing = takeOutput();
+
+  device_->close();
+  std::string closing = takeOutput();
+  for (const std::string& output : {startOutput_, drawing, closing}) EXPECT_EQ(output.find("\x1b[?1049"), std::string::npos);
+  for (const char* erase : {"\x1b[K", "\x1b[J", "\x1b[2J", "\x1b[1K"})
+    EXPECT_EQ(closing.find(erase), std::string::npos) << "erases with " << erase + 1;
+
+  std::smatch cup;
+  std::string lastCup;
+  for (auto rest = closing; std::regex_search(rest, cup, std::regex("\x1b\\[(\\d+);(\\d+)H")); rest = cup.suffix())
+    lastCup = cup[1].str() + "," + cup[2].str();
+  EXPECT_EQ(lastCup, "15,1");
+  EXPECT_NE(closing.rfind("\x1b[?25h"), std::string::npos);
+}
+
+TEST_F(TerminalDeviceOnPty, DecodesTypedKeysInOrder) {
+  type("a\x1b[A\r");
+  EXPECT_EQ(device_->pollKey(500ms), "a");
+  EXPECT_EQ(device_->pollKey(500ms), keys::up);
+  EXPECT_EQ(device_->pollKey(500ms), "\r");
+  EXPECT_EQ(device_->pollKey(0ms), "");
+}
+
+TEST_F(TerminalDeviceOnPty, LoneEscapeArrivesWithoutAFollowingKey) {
+  type("\x1b");
+  std::string key;
+  for (int poll = 0; poll < 20 && key.empty(); ++poll) key = device_->pollKey(40ms);
+  EXPECT_EQ(key, "\x1b");
+}
+
+TEST_F(TerminalDeviceOnPty, KeysTypedDuringAPauseStayWaiting) {
+  type("xy");
+  device_->pause(20ms);
+  EXPECT_EQ(device_->pollKey(500ms), "x");
+  EXPECT_EQ(device_->pollKey(500ms), "y");
+}
+
+TEST_F(TerminalDeviceOnPty, HangupEndsThePoll) {
+  stopDrain();
+  ::close(master_);
+  master_ = -1;
+  EXPECT_THROW(device_->pollKey(500ms), TerminalHangup);
+}
+
+}  // namespace
+}  // namespace piptub

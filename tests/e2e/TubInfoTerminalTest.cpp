@@ -1,0 +1,179 @@
+// tub-info on a real terminal: drawn in a private tmux server, ended by a key
+// or a signal, with the terminal checked afterwards.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "TempFolder.h"
+#include "TmuxSession.h"
+
+namespace piptub::e2e {
+namespace {
+
+constexpr const char* tubInfo = TUB_INFO_PATH;
+
+// Terminal colour numbers as tmux reports them.
+constexpr int black = 0, blue = 4, cyan = 6, white = 7, brightWhite = 15;
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// A script that runs `run` between two snapshots of the terminal modes, then
+// writes "done" where the cursor was left (no line end, so nothing scrolls)
+// and stays, so the pane can be read.
+std::string script(const std::string& run) {
+  return "cd \"$(dirname \"$0\")\"\n"
+         "stty -g > before\n" +
+         run +
+         "\n"
+         "echo $? > status\n"
+         "stty -g > after\n"
+         "stty -a > modes\n"
+         "printf done\n"
+         "exec sleep 600\n";
+}
+
+// Text of cells first..first+length-1 (1-based) of a styled row.
+std::string textOf(const StyledRow& row, int first, int length) {
+  std::string text;
+  for (int i = first - 1; i < first - 1 + length && i < static_cast<int>(row.size()); ++i) text += row[i].text;
+  return text;
+}
+
+// Every cell of the range has these colours and blink state.
+void expectStyle(const StyledRow& row, int first, int length, int foreground, int background, bool blink,
+                 const std::string& what) {
+  ASSERT_GE(static_cast<int>(row.size()), first - 1 + length) << what;
+  for (int i = first - 1; i < first - 1 + length; ++i) {
+    EXPECT_EQ(row[i].foreground, foreground) << what << ", column " << i + 1;
+    EXPECT_EQ(row[i].background, background) << what << ", column " << i + 1;
+    EXPECT_EQ(row[i].blink, blink) << what << ", column " << i + 1;
+  }
+}
+
+bool hasWord(const std::string& text, const std::string& word) {
+  std::string padded = " " + text + " ";
+  for (char& c : padded)
+    if (c == '\n' || c == ';') c = ' ';
+  return padded.find(" " + word + " ") != std::string::npos;
+}
+
+// The modes are as before the program and echo and line editing are on.
+void expectTerminalRestored(const TempFolder& folder) {
+  EXPECT_FALSE(folder.read("before").empty());
+  EXPECT_EQ(folder.read("after"), folder.read("before"));
+  std::string modes = folder.read("modes");
+  EXPECT_TRUE(hasWord(modes, "echo")) << modes;
+  EXPECT_TRUE(hasWord(modes, "icanon")) << modes;
+  EXPECT_TRUE(hasWord(modes, "isig")) << modes;
+}
+
+void expectTubInfoScreen(const TmuxSession& tmux) {
+  auto screen = tmux.styledScreen();
+  const StyledRow& heading = screen[2];
+  EXPECT_EQ(textOf(heading, 28, 21), " PIP-TUB INFORMATION.");
+  expectStyle(heading, 28, 4, black, cyan, false, "heading ' PIP'");
+  expectStyle(heading, 32, 1, brightWhite, cyan, true, "blinking hyphen");
+  expectStyle(heading, 33, 16, black, cyan, false, "heading 'TUB INFORMATION.'");
+
+  EXPECT_EQ(textOf(screen[4], 1, 62), " This program contains 3 files;     TUB-INFO.EXE  (this file).");
+  expectStyle(screen[4], 1, 62, white, blue, false, "first body row");
+  EXPECT_EQ(textOf(screen[21], 1, 25), " a convenient monthly per");
+  expectStyle(screen[21], 1, 25, white, blue, false, "last body row");
+
+  EXPECT_EQ(textOf(screen[23], 28, 23), " PRESS ANY KEY TO EXIT ");
+  expectStyle(screen[23], 28, 23, black, cyan, false, "exit prompt");
+}
+
+class TubInfoTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  TmuxSession::Options optionsFor(const std::string& run, int columns = 80, int rows = 25) {
+    auto path = folder_.write("run.sh", script(run), true);
+    TmuxSession::Options options;
+    options.columns = columns;
+    options.rows = rows;
+    options.command = "sh " + quoted(path.string());
+    return options;
+  }
+
+  bool finished(const TmuxSession& tmux) const {
+    return tmux.waitUntil([&] { return folder_.exists("modes") && tmux.waitForText("done", {}); });
+  }
+
+  TempFolder folder_;
+};
+
+TEST_F(TubInfoTerminal, DrawsItsScreenOnTheNormalScreenAndLeavesAClearedTerminal) {
+  TmuxSession tmux(optionsFor(quoted(tubInfo)));
+  ASSERT_TRUE(tmux.waitForText("PRESS ANY KEY TO EXIT")) << testing::PrintToString(tmux.screen());
+
+  expectTubInfoScreen(tmux);
+  EXPECT_FALSE(tmux.alternateScreenOn());
+  EXPECT_EQ(tmux.cursor().row, 24);
+  EXPECT_EQ(tmux.cursor().column, 51);
+
+  tmux.sendKeys({"Up"});
+  ASSERT_TRUE(finished(tmux)) << testing::PrintToString(tmux.screen());
+  EXPECT_EQ(folder_.read("status"), "0\n");
+  expectTerminalRestored(folder_);
+
+  // The program cleared the screen and left the cursor home, so the only text
+  // is what came after it; nothing stray was printed.
+  auto screen = tmux.screen();
+  EXPECT_EQ(screen[0], "done");
+  for (std::size_t row = 1; row < screen.size(); ++row) EXPECT_EQ(screen[row], "") << "row " << row + 1;
+  EXPECT_EQ(tmux.cursor().row, 1);
+  EXPECT_EQ(tmux.cursor().column, 5);
+}
+
+TEST_F(TubInfoTerminal, ShowsANoticeOnASmallTerminalAndTheScreenOnceItFits) {
+  TmuxSession tmux(optionsFor(quoted(tubInfo), 60, 20));
+  ASSERT_TRUE(tmux.waitForText("needs a terminal of at least 80 x 25")) << testing::PrintToString(tmux.screen());
+  EXPECT_EQ(tmux.row(1).rfind("tub-info needs", 0), 0u) << tmux.row(1);
+
+  tmux.resize(80, 25);
+  ASSERT_TRUE(tmux.waitForText("PRESS ANY KEY TO EXIT")) << testing::PrintToString(tmux.screen());
+  expectTubInfoScreen(tmux);
+  EXPECT_FALSE(tmux.waitForText("needs a terminal", {}));
+
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(finished(tmux)) << testing::PrintToString(tmux.screen());
+  expectTerminalRestored(folder_);
+}
+
+TEST_F(TubInfoTerminal, SigtermRestoresTheTerminalAndKeepsTheScreen) {
+  // The inner shell writes its pid and becomes tub-info, so the signal reaches
+  // the program itself; the braces keep the shell's "Terminated" off the pane.
+  TmuxSession tmux(optionsFor("{ sh -c 'echo $$ > pid; exec \"$0\"' " + quoted(tubInfo) + "; } 2>/dev/null"));
+  ASSERT_TRUE(tmux.waitForText("PRESS ANY KEY TO EXIT")) << testing::PrintToString(tmux.screen());
+  int pid = std::stoi(folder_.read("pid"));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+
+  ASSERT_TRUE(finished(tmux)) << testing::PrintToString(tmux.screen());
+  EXPECT_EQ(folder_.read("status"), std::to_string(128 + SIGTERM) + "\n");
+  expectTerminalRestored(folder_);
+  // The last screen stays, and the shell carries on at the program's cursor.
+  EXPECT_EQ(tmux.row(3), std::string(27, ' ') + " PIP-TUB INFORMATION.");
+  EXPECT_EQ(tmux.row(24), std::string(27, ' ') + " PRESS ANY KEY TO EXIT done");
+}
+
+TEST(TubInfoWithoutTerminal, RefusesWithAMessage) {
+  TempFolder folder;
+  std::string command = quoted(tubInfo) + " < /dev/null > " + quoted((folder / "out").string()) + " 2> " +
+                        quoted((folder / "err").string());
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(folder.read("out"), "");
+  EXPECT_NE(folder.read("err").find("must be a terminal"), std::string::npos) << folder.read("err");
+}
+
+}  // namespace
+}  // namespace piptub::e2e

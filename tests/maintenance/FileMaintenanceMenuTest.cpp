@@ -1,0 +1,125 @@
+#include "maintenance/FileMaintenanceMenu.h"
+
+#include <filesystem>
+
+#include "frame/FrameFixture.h"
+
+namespace piptub {
+namespace {
+
+std::string padded(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
+class FileMaintenanceMenuTest : public FrameFixture {
+ protected:
+  FileMaintenanceMenuTest() { console.keyboardFlags(ConsoleScreen::capsLock); }
+
+  bool runMenu() {
+    return twin.run([&] { runScreens(program, fileMaintenanceMenuEntry()); });
+  }
+  void expectMenu() {
+    device.check([&] { EXPECT_EQ(twin.text(7, 31, 21), "1 = Display Directory"); });
+  }
+};
+
+TEST_F(FileMaintenanceMenuTest, MenuCellByCell) {
+  program.workFileName = "TASKS.DAT";
+  device.check([&] {
+    EXPECT_EQ(twin.rowText(4), padded(std::string(28, ' ') + " Program functions are: "));
+    EXPECT_TRUE(twin.coloured(4, 29, 24, 0, 3));
+    const char* entries[] = {"1 = Display Directory", "2 = Change default Drive", "3 = Delete file",
+                             "4 = Rename file",       "5 = Print file",           "6 = Program Information",
+                             "7 = Main Menu.",        "8 = Blank Screen.",        "9 = Change system Date/Time."};
+    for (int i = 0; i < 9; ++i) {
+      EXPECT_EQ(twin.rowText(7 + i), padded(std::string(28, ' ') + (i == 0 ? "\x1A " : "  ") + entries[i]));
+      EXPECT_TRUE(twin.coloured(7 + i, 31, 20, 7, 1));
+    }
+    EXPECT_EQ(twin.rowText(18), padded(std::string(28, ' ') + "ENTER THE NUMBER OF YOUR CHOICE: "));
+    EXPECT_EQ(twin.rowText(20), padded(std::string(30, ' ') + "USING : TASKS.DAT"));
+    EXPECT_TRUE(twin.coloured(20, 31, 8, 3, 1));
+    EXPECT_TRUE(twin.coloured(20, 39, 9, 7, 1));
+    EXPECT_EQ(twin.rowText(22), padded(std::string(30, ' ') + "DRIVE : A:\\"));
+    EXPECT_TRUE(twin.coloured(22, 31, 8, 3, 1));
+    EXPECT_TRUE(twin.coloured(22, 39, 3, 7, 1));
+  });
+  EXPECT_TRUE(runMenu());
+}
+
+TEST_F(FileMaintenanceMenuTest, DirectoryListingOfTheStartFolder) {
+  folder.write("JOB.DAT", "x");
+  folder.write("OTHER.DAT", "");
+  std::filesystem::create_directory(folder.path() / "OLD");
+  device.type("1");
+  device.check([&] {
+    EXPECT_EQ(twin.rowText(5), padded("A:\\"));
+    EXPECT_EQ(twin.rowText(6), padded("JOB     .DAT      OLD         <DIR> OTHER   .DAT      "));
+    EXPECT_EQ(twin.text(7, 1, 1), " ");
+    EXPECT_NE(twin.rowText(7).find(" Bytes free"), std::string::npos);
+    EXPECT_EQ(twin.text(24, 27, 25), " Press Enter to Continue ");
+  });
+  device.key(keys::up);
+  expectMenu();
+  EXPECT_TRUE(runMenu());
+}
+
+TEST_F(FileMaintenanceMenuTest, ListingAFolderWithoutFilesSaysThePathIsNotCorrect) {
+  device.type("2\\nothere\r1");
+  device.check([&] {
+    EXPECT_EQ(twin.text(22, 26, 28), "DRIVE (or PATH) NOT CORRECT!");
+    EXPECT_TRUE(twin.coloured(22, 26, 28, 14, 1));
+    EXPECT_EQ(twin.text(24, 27, 25), " Press Enter to Continue ");
+  });
+  device.type("\r");
+  expectMenu();
+  EXPECT_TRUE(runMenu());
+  EXPECT_EQ(program.workPath, "\\NOTHERE\\");
+}
+
+TEST_F(FileMaintenanceMenuTest, ListingADriveThatIsNotReady) {
+  device.type("2b:\r1");
+  device.check([&] { EXPECT_EQ(twin.text(22, 31, 16), "DRIVE NOT READY!"); });
+  device.type("\r");
+  expectMenu();
+  EXPECT_TRUE(runMenu());
+}
+
+TEST_F(FileMaintenanceMenuTest, ChangingThePathAddsTheBackslash) {
+  struct Case {
+    const char* typed;
+    const char* path;
+  };
+  for (const Case& item : {Case{"c:\\jobs", "C:\\JOBS\\"}, Case{"a:\\old\\", "A:\\OLD\\"}, Case{"", "\\"}}) {
+    HeadlessConsole fresh;
+    Program p(fresh.console);
+    fresh.console.keyboardFlags(ConsoleScreen::capsLock);
+    fresh.device.type("2");
+    fresh.device.check([&] { EXPECT_EQ(fresh.text(10, 20, 25), "ENTER THE COMPLETE PATH, "); });
+    fresh.device.type(std::string(item.typed) + "\r");
+    fresh.device.check([&] {
+      EXPECT_EQ(fresh.text(22, 39, static_cast<int>(std::string(item.path).size())), item.path) << item.typed;
+    });
+    fresh.run([&] { runScreens(p, fileMaintenanceMenuEntry()); });
+    EXPECT_EQ(p.workPath, item.path);
+  }
+}
+
+TEST_F(FileMaintenanceMenuTest, BackToTheMainMenuWithChoice7OrTheLeftArrow) {
+  program.dueCount = 3;
+  for (const std::string& key : {std::string("7"), keys::left}) device.key(key).check([&] {
+      EXPECT_EQ(twin.text(7, 31, 12), "1 = ADD TASK");
+      EXPECT_EQ(twin.text(20, 39, 9), "JOB.DAT  ");  // no "(Jobs due)." after the normal entry
+    }).type("7");
+  EXPECT_TRUE(runMenu());
+}
+
+TEST_F(FileMaintenanceMenuTest, ChoicesNotYetAvailableBeep) {
+  device.type("345689");
+  expectMenu();
+  EXPECT_TRUE(runMenu());
+  EXPECT_EQ(device.beeps(), 6);
+}
+
+}  // namespace
+}  // namespace piptub
