@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "PaneChecks.h"
+#include "ShellScript.h"
 #include "TempFolder.h"
 #include "TmuxSession.h"
 
@@ -15,61 +17,6 @@ namespace piptub::e2e {
 namespace {
 
 constexpr const char* tubInfo = TUB_INFO_PATH;
-
-// Terminal colour numbers as tmux reports them.
-constexpr int black = 0, blue = 4, cyan = 6, white = 7, brightWhite = 15;
-
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-// A script that runs `run` between two snapshots of the terminal modes, then
-// writes "done" where the cursor was left (no line end, so nothing scrolls)
-// and stays, so the pane can be read.
-std::string script(const std::string& run) {
-  return "cd \"$(dirname \"$0\")\"\n"
-         "stty -g > before\n" +
-         run +
-         "\n"
-         "echo $? > status\n"
-         "stty -g > after\n"
-         "stty -a > modes\n"
-         "printf done\n"
-         "exec sleep 600\n";
-}
-
-// Text of cells first..first+length-1 (1-based) of a styled row.
-std::string textOf(const StyledRow& row, int first, int length) {
-  std::string text;
-  for (int i = first - 1; i < first - 1 + length && i < static_cast<int>(row.size()); ++i) text += row[i].text;
-  return text;
-}
-
-// Every cell of the range has these colours and blink state.
-void expectStyle(const StyledRow& row, int first, int length, int foreground, int background, bool blink,
-                 const std::string& what) {
-  ASSERT_GE(static_cast<int>(row.size()), first - 1 + length) << what;
-  for (int i = first - 1; i < first - 1 + length; ++i) {
-    EXPECT_EQ(row[i].foreground, foreground) << what << ", column " << i + 1;
-    EXPECT_EQ(row[i].background, background) << what << ", column " << i + 1;
-    EXPECT_EQ(row[i].blink, blink) << what << ", column " << i + 1;
-  }
-}
-
-bool hasWord(const std::string& text, const std::string& word) {
-  std::string padded = " " + text + " ";
-  for (char& c : padded)
-    if (c == '\n' || c == ';') c = ' ';
-  return padded.find(" " + word + " ") != std::string::npos;
-}
-
-// The modes are as before the program and echo and line editing are on.
-void expectTerminalRestored(const TempFolder& folder) {
-  EXPECT_FALSE(folder.read("before").empty());
-  EXPECT_EQ(folder.read("after"), folder.read("before"));
-  std::string modes = folder.read("modes");
-  EXPECT_TRUE(hasWord(modes, "echo")) << modes;
-  EXPECT_TRUE(hasWord(modes, "icanon")) << modes;
-  EXPECT_TRUE(hasWord(modes, "isig")) << modes;
-}
 
 void expectTubInfoScreen(const TmuxSession& tmux) {
   auto screen = tmux.styledScreen();
