@@ -102,6 +102,11 @@ void ConsoleScreen::putText(std::string_view text) {
   }
 }
 
+void ConsoleScreen::putTextAt(int row, int column, std::string_view text) {
+  locate(row, column);
+  putText(text);
+}
+
 void ConsoleScreen::putLine(std::string_view text) {
   putText(text);
   lineEnd();
@@ -147,6 +152,13 @@ std::string ConsoleScreen::readKey() {
   present();
   std::string key = device_.pollKey(idleWait);
   if (keyboardFlags_ & capsLock) applyCapsLock(key);
+  return key;
+}
+
+std::string ConsoleScreen::waitForKey() {
+  std::string key;
+  while ((key = readKey()).empty()) {
+  }
   return key;
 }
 

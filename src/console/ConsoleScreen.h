@@ -65,6 +65,8 @@ class ConsoleScreen {
               std::optional<int> show = std::nullopt);
   void setColor(std::optional<int> foreground, std::optional<int> background = std::nullopt);
   void putText(std::string_view text);
+  // locate(row, column), then putText(text).
+  void putTextAt(int row, int column, std::string_view text);
   void putLine(std::string_view text = {});
   void putNumber(long long value);
   static std::string numberText(long long value);
@@ -81,6 +83,8 @@ class ConsoleScreen {
 
   // Keyboard.
   std::string readKey();
+  // Polls readKey until a key arrives and returns it.
+  std::string waitForKey();
   std::string readLine(std::string_view prompt, bool keepLine);
   std::vector<std::string> readFields(std::string_view prompt, bool questionMark, int count);
   int keyboardFlags() const { return keyboardFlags_; }

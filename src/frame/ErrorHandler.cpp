@@ -34,11 +34,6 @@ struct Rule {
   }
 };
 
-void writeAt(ConsoleScreen& console, int row, int column, const std::string& text) {
-  console.locate(row, column);
-  console.putText(text);
-}
-
 void closeFiles(Program& program, const Failure&) { program.console.abandonFiles(); }
 
 void nameNotFound(Program& program, const Failure&) {
@@ -60,29 +55,29 @@ void fileNotFound(Program& program, const Failure&) {
   ConsoleScreen& console = program.console;
   console.beep();
   console.setColor(14, 1);
-  writeAt(console, 22, 31, "FILE NOT FOUND!" + std::string(15, ' '));
+  console.putTextAt(22, 31, "FILE NOT FOUND!" + std::string(15, ' '));
   pressEnterToContinue(console);
 }
 
 void outOfPaper(Program& program, const Failure&) {
-  writeAt(program.console, 24, 5, "Turn on printer or put paper in printer and press any key to continue.");
+  program.console.putTextAt(24, 5, "Turn on printer or put paper in printer and press any key to continue.");
 }
 
 void deviceTimeout(Program& program, const Failure&) {
-  writeAt(program.console, 24, 10, "Device timeout - Make printer ready and press any key to continue.");
+  program.console.putTextAt(24, 10, "Device timeout - Make printer ready and press any key to continue.");
 }
 
 void deviceFault(Program& program, const Failure&) {
-  writeAt(program.console, 24, 10, "Device fault - Make printer ready and press any key to continue.");
+  program.console.putTextAt(24, 10, "Device fault - Make printer ready and press any key to continue.");
 }
 
 void driveNotReady(Program& program, const Failure&) {
   ConsoleScreen& console = program.console;
   console.beep();
   console.setColor(23, 1);
-  writeAt(console, 22, 31, "DRIVE NOT READY!" + std::string(15, ' '));
+  console.putTextAt(22, 31, "DRIVE NOT READY!" + std::string(15, ' '));
   console.setColor(7, 1);
-  writeAt(console, 24, 1, std::string(79, ' '));
+  console.putTextAt(24, 1, std::string(79, ' '));
   pressEnterToContinue(console);
 }
 
@@ -112,9 +107,7 @@ const Rule& ruleFor(const Failure& failure) {
 // After a printer message: Esc abandons the printout, any other key clears
 // row 24 so the failed line can be sent again. True means send again.
 bool printerWait(ConsoleScreen& console) {
-  std::string key;
-  while ((key = console.readKey()).empty()) {
-  }
+  const std::string key = console.waitForKey();
   if (key == "\x1B") return false;
   console.locate(24, 1);
   console.putText(std::string(79, ' '));

@@ -19,15 +19,10 @@ TaskEntry& targetEntry(Program& program) {
   return program.table.row(program.commentEditMode == 1 ? program.currentEntry : program.table.entryCount);
 }
 
-void writeAt(ConsoleScreen& console, int row, int column, const std::string& text) {
-  console.locate(row, column);
-  console.putText(text);
-}
-
 // Puts the field's underscore back where the mark stood.
 void eraseMark(ConsoleScreen& console, int row, int column) {
   console.setColor(3, 1);
-  writeAt(console, row, column, "_");
+  console.putTextAt(row, column, "_");
   console.setColor(7, 1);
 }
 
@@ -48,16 +43,14 @@ LineOutcome lineEditor(Program& program, int row) {
       if (column == lastColumn && program.commentLineNumber < lastLine) {
         // The row is full: it ends in a hyphen and typing goes on below.
         cell(lastColumn) = "-";
-        writeAt(console, row, lastColumn, "-");
+        console.putTextAt(row, lastColumn, "-");
         break;
       }
     }
     if (program.commentLineNumber == lastLine && column > warnAfterColumn) console.beep();
-    writeAt(console, row, column, std::string(1, mark));
+    console.putTextAt(row, column, std::string(1, mark));
 
-    std::string key;
-    while ((key = console.readKey()).empty()) {
-    }
+    const std::string key = console.waitForKey();
     const unsigned char code = static_cast<unsigned char>(key[0]);
 
     if (code >= 32) {
@@ -68,7 +61,7 @@ LineOutcome lineEditor(Program& program, int row) {
         console.beep();  // a work file cannot hold a double quote
       } else {
         cell(column) = key;
-        writeAt(console, row, column, key);
+        console.putTextAt(row, column, key);
         advance = true;
       }
     } else if (code == keys::enter) {

@@ -10,7 +10,7 @@
 namespace piptub {
 namespace {
 
-constexpr const char* entries[] = {
+constexpr std::array<const char*, 9> entries = {
     "1 = ADD TASK",    "2 = DELETE TASK", "3 = VIEW TASKS",   "4 = VIEW COMMENTS", "5 = PRINT TASKS",
     "6 = NEW FILE",    "7 = FILE MENU",   "8 = SEE CALENDAR", "9 = END PROGRAM",
 };
@@ -38,18 +38,7 @@ Next operationFor(int choice) {
 
 void draw(Program& program) {
   ConsoleScreen& console = program.console;
-  console.setColor(7, 1);
-  console.clearScreen();
-
-  console.locate(4, 29);
-  console.setColor(0, 3);
-  console.putText(" Program functions are: ");
-
-  console.setColor(7, 1);
-  for (int i = 0; i < 9; ++i) {
-    console.locate(7 + i, 31);
-    console.putLine(entries[i]);
-  }
+  drawMenu(console, entries);
 
   console.locate(20, 31);
   console.setColor(3, 1);

@@ -48,6 +48,19 @@ int keyNumber(const std::string& key) {
 
 }  // namespace
 
+void drawMenu(ConsoleScreen& console, const std::array<const char*, 9>& entries) {
+  console.setColor(7, 1);
+  console.clearScreen();
+  console.locate(4, 29);
+  console.setColor(0, 3);
+  console.putText(" Program functions are: ");
+  console.setColor(7, 1);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    console.locate(firstRow + static_cast<int>(i), 31);
+    console.putLine(entries[i]);
+  }
+}
+
 int menuChoice(Program& program, Menu menu) {
   ConsoleScreen& console = program.console;
   console.locate(18, 29);

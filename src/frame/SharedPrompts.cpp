@@ -9,8 +9,7 @@ void pressEnterToContinue(ConsoleScreen& console) {
   console.setColor(0, 3);
   console.putText(" Press Enter to Continue ");
   console.setColor(7, 1);
-  while (console.readKey().empty()) {
-  }
+  console.waitForKey();
 }
 
 void soundCue(Program& program) {

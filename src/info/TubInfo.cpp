@@ -47,8 +47,7 @@ void runTubInfo(ConsoleScreen& console) {
   console.locate(24, 28);
   console.putText(" PRESS ANY KEY TO EXIT ");
 
-  while (console.readKey().empty()) {
-  }
+  console.waitForKey();
 
   console.setColor(7, 0);
   console.clearScreen();

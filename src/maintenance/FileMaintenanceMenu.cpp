@@ -13,7 +13,7 @@ namespace {
 
 constexpr int listingStep = 1355;
 
-constexpr const char* entries[] = {
+constexpr std::array<const char*, 9> entries = {
     "1 = Display Directory", "2 = Change default Drive", "3 = Delete file",
     "4 = Rename file",       "5 = Print file",           "6 = Program Information",
     "7 = Main Menu.",        "8 = Blank Screen.",        "9 = Change system Date/Time.",
@@ -72,16 +72,7 @@ Next operationFor(int choice) {
 
 Next fileMaintenanceMenu(Program& program) {
   ConsoleScreen& console = program.console;
-  console.setColor(7, 1);
-  console.clearScreen();
-  console.locate(4, 29);
-  console.setColor(0, 3);
-  console.putText(" Program functions are: ");
-  console.setColor(7, 1);
-  for (int i = 0; i < 9; ++i) {
-    console.locate(7 + i, 31);
-    console.putLine(entries[i]);
-  }
+  drawMenu(console, entries);
   labelled(console, 22, "DRIVE : ", program.workPath);
   labelled(console, 20, "USING : ", program.workFileName);
   return operationFor(menuChoice(program, Menu::fileMaintenance));

@@ -17,16 +17,11 @@ constexpr std::size_t maximumReferenceLength = 10;
 // "THIS FILE IS FULL!" stays this long before the file is written.
 constexpr std::chrono::milliseconds fullNoticePause{1500};
 
-void writeAt(ConsoleScreen& console, int row, int column, const std::string& text) {
-  console.locate(row, column);
-  console.putText(text);
-}
-
 // " : " and a field of underscores; leaves white on blue and the cursor on the field.
 void drawField(ConsoleScreen& console, int row, int length) {
-  writeAt(console, row, 20, " : ");
+  console.putTextAt(row, 20, " : ");
   console.setColor(3, 1);
-  writeAt(console, row, 23, std::string(static_cast<std::size_t>(length), '_'));
+  console.putTextAt(row, 23, std::string(static_cast<std::size_t>(length), '_'));
   console.setColor(7, 1);
 }
 
@@ -45,12 +40,12 @@ void drawEntryScreen(Program& program) {
   ConsoleScreen& console = program.console;
   console.setColor(7, 1);
   console.clearScreen();
-  writeAt(console, 6, 21, "Enter new task or press ENTER to end.");
+  console.putTextAt(6, 21, "Enter new task or press ENTER to end.");
   console.locate(3, 21);
   console.putText("NUMBER ");
   console.putNumber(program.table.entryCount);
   console.putLine();
-  writeAt(console, 3, 42, "FILE = ");
+  console.putTextAt(3, 42, "FILE = ");
   console.setColor(3, 1);
   console.putText(program.workFileName);
   console.setColor(7, 1);
@@ -64,38 +59,38 @@ std::string enterJob(ConsoleScreen& console) {
     console.locate(8, 23);
     std::string job = textEntry(console);
     if (job.size() <= maximumJobLength) return job;
-    writeAt(console, 9, 23, "TOO LONG");
-    writeAt(console, 8, 23, std::string(job.size(), ' '));
+    console.putTextAt(9, 23, "TOO LONG");
+    console.putTextAt(8, 23, std::string(job.size(), ' '));
   }
 }
 
 std::string enterDueDate(Program& program) {
   ConsoleScreen& console = program.console;
   for (;;) {
-    writeAt(console, 10, 21, "Enter optional due-date (MMDDYY).");
+    console.putTextAt(10, 21, "Enter optional due-date (MMDDYY).");
     drawField(console, 12, static_cast<int>(maximumDueLength));
-    writeAt(console, 12, 29, std::string(30, ' '));
+    console.putTextAt(12, 29, std::string(30, ' '));
     console.locate(12, 23);
     std::string due = textEntry(console);
     if (due.size() > maximumDueLength) continue;
-    writeAt(console, 13, 22, std::string(43, ' '));
+    console.putTextAt(13, 22, std::string(43, ' '));
     if (due.empty()) return due;
     const int month = leadingNumber(due);
     if (month >= 1 && month <= 12) return due;
-    writeAt(console, 13, 23, "Data entered is invalid. Please re-enter. ");
+    console.putTextAt(13, 23, "Data entered is invalid. Please re-enter. ");
     soundCue(program);
   }
 }
 
 std::string enterReference(ConsoleScreen& console) {
   for (;;) {
-    writeAt(console, 14, 21, "Enter optional number or reference (Doc., Dept:, Other).");
+    console.putTextAt(14, 21, "Enter optional number or reference (Doc., Dept:, Other).");
     drawField(console, 16, static_cast<int>(maximumReferenceLength));
     console.locate(16, 23);
     std::string reference = textEntry(console);
     if (reference.size() <= maximumReferenceLength) return reference;
-    writeAt(console, 17, 23, "TOO LONG");
-    writeAt(console, 16, 23, std::string(reference.size(), ' '));
+    console.putTextAt(17, 23, "TOO LONG");
+    console.putTextAt(16, 23, std::string(reference.size(), ' '));
   }
 }
 
@@ -124,7 +119,7 @@ void enterComments(Program& program) {
     escaped = false;
     program.commentLineNumber = 1;
     console.setColor(3, 1);
-    for (int row = 16; row <= 20; ++row) writeAt(console, row, 15, std::string(51, '_'));
+    for (int row = 16; row <= 20; ++row) console.putTextAt(row, 15, std::string(51, '_'));
     console.setColor(7, 1);
     for (int row = 16; row <= 20 && !escaped; ++row)
       escaped = lineEditor(program, row) == LineOutcome::escaped;
@@ -147,7 +142,7 @@ Next taskEntryLoop(Program& program) {
     if (table.entryCount > TaskTable::capacity) {
       console.clearScreen();
       console.setColor(23, 1);
-      writeAt(console, 9, 33, "THIS FILE IS FULL!");
+      console.putTextAt(9, 33, "THIS FILE IS FULL!");
       console.pause(fullNoticePause);
       return saveWorkFile(program);
     }
@@ -161,11 +156,9 @@ Next taskEntryLoop(Program& program) {
     entry.due = enterDueDate(program);
     entry.reference = enterReference(console);
 
-    writeAt(console, 17, 23, std::string(10, ' '));
-    writeAt(console, 18, 21, "DO YOU HAVE COMMENTS TO ENTER? ");
-    std::string answer;
-    while ((answer = console.readKey()).empty()) {
-    }
+    console.putTextAt(17, 23, std::string(10, ' '));
+    console.putTextAt(18, 21, "DO YOU HAVE COMMENTS TO ENTER? ");
+    const std::string answer = console.waitForKey();
     if (answer == "Y" || answer == "\r") enterComments(program);
   }
 }

@@ -35,9 +35,7 @@ Next askRerun(Program& program) {
   ConsoleScreen& console = program.console;
   console.locate(17, 25);
   console.putText("Do you wish to re-run program? ");
-  std::string key;
-  while ((key = console.readKey()).empty()) {
-  }
+  const std::string key = console.waitForKey();
   if (key == "Y" || key == "y") return Next{openExistingWorkFile};
   return Next{endProgram};
 }

@@ -17,26 +17,14 @@ constexpr int existenceTestStep = 850;
 constexpr std::size_t maximumRootLength = 8;
 const std::string namePrompt = "ENTER NAME OF FILE YOU WANT TO USE: ";
 
-void writeAt(ConsoleScreen& console, int row, int column, const std::string& text) {
-  console.locate(row, column);
-  console.putText(text);
-}
-
-std::string key(ConsoleScreen& console) {
-  std::string typed;
-  while ((typed = console.readKey()).empty()) {
-  }
-  return typed;
-}
-
 bool endsWithDat(const std::string& name) { return name.size() >= 4 && name.compare(name.size() - 4, 4, ".DAT") == 0; }
 
 // Shows the name and asks whether it is right: Enter alone or an answer
 // beginning with "Y" means yes.
 bool confirmName(ConsoleScreen& console, const std::string& name) {
-  writeAt(console, 20, 18, std::string(47, ' '));
+  console.putTextAt(20, 18, std::string(47, ' '));
   console.setColor(7, 1);
-  writeAt(console, 20, 18, "IS THIS THE CORRECT FILE-NAME?  ");
+  console.putTextAt(20, 18, "IS THIS THE CORRECT FILE-NAME?  ");
   console.setColor(7, 0);
   console.putText(name);
   console.setColor(7, 1);
@@ -53,7 +41,7 @@ void startNameOver(ConsoleScreen& console) {
 void drawBoxLetter(Program& program, int column, char letter) {
   ConsoleScreen& console = program.console;
   console.setColor(program.choiceLetterColour, 1);
-  writeAt(console, 17, column, std::string(1, letter));
+  console.putTextAt(17, column, std::string(1, letter));
 }
 
 }  // namespace
@@ -61,26 +49,26 @@ void drawBoxLetter(Program& program, int column, char letter) {
 Next chooseWorkFile(Program& program) {
   ConsoleScreen& console = program.console;
   console.setColor(3, 1);
-  writeAt(console, 16, 10, "\xC9\xCD\xBB");
-  writeAt(console, 16, 67, "\xC9\xCD\xBB");
-  writeAt(console, 17, 10, "\xBA");
+  console.putTextAt(16, 10, "\xC9\xCD\xBB");
+  console.putTextAt(16, 67, "\xC9\xCD\xBB");
+  console.putTextAt(17, 10, "\xBA");
   drawBoxLetter(program, 11, 'N');
   console.setColor(3, 1);
-  writeAt(console, 17, 12, "\xBA");
+  console.putTextAt(17, 12, "\xBA");
   console.setColor(7, 1);
-  writeAt(console, 17, 13, " = MAKE A NEW WORK FILE  or  USE EXISTING WORK FILE = ");
+  console.putTextAt(17, 13, " = MAKE A NEW WORK FILE  or  USE EXISTING WORK FILE = ");
   console.setColor(3, 1);
-  writeAt(console, 17, 67, "\xBA");
+  console.putTextAt(17, 67, "\xBA");
   drawBoxLetter(program, 68, 'E');
   program.choiceLetterColour = 10;
   console.setColor(3, 1);
-  writeAt(console, 17, 69, "\xBA");
-  writeAt(console, 18, 10, "\xC8\xCD\xBC");
-  writeAt(console, 18, 67, "\xC8\xCD\xBC");
+  console.putTextAt(17, 69, "\xBA");
+  console.putTextAt(18, 10, "\xC8\xCD\xBC");
+  console.putTextAt(18, 67, "\xC8\xCD\xBC");
   console.setColor(7, 1);
 
   for (;;) {
-    std::string answer = key(console);
+    std::string answer = console.waitForKey();
     if (answer == "\r") answer = "E";
     if (answer == "N" || answer == "E") {
       const bool isNew = answer == "N";
@@ -88,16 +76,16 @@ Next chooseWorkFile(Program& program) {
       console.setColor(7, 1);
       return isNew ? Next{newWorkFile} : Next{openExistingWorkFile};
     }
-    writeAt(console, 20, 26, "ENTER ONLY CHARACTER  N or E.");
+    console.putTextAt(20, 26, "ENTER ONLY CHARACTER  N or E.");
   }
 }
 
 Next openExistingWorkFile(Program& program) {
   ConsoleScreen& console = program.console;
   for (;;) {
-    writeAt(console, 20, 18, namePrompt);
+    console.putTextAt(20, 18, namePrompt);
     console.setColor(3, 1);
-    writeAt(console, 20, 55, std::string(8, '_'));
+    console.putTextAt(20, 55, std::string(8, '_'));
     console.setColor(7, 1);
     console.locate(20, 55);
     std::string name = textEntry(console);
@@ -105,8 +93,8 @@ Next openExistingWorkFile(Program& program) {
     if (name.empty()) {
       name = "JOB";
     } else if (name.size() > maximumRootLength) {
-      writeAt(console, 21, 18, "Maximum Root-Name length is 8 characters.");
-      writeAt(console, 20, 55, std::string(name.size(), ' '));
+      console.putTextAt(21, 18, "Maximum Root-Name length is 8 characters.");
+      console.putTextAt(20, 55, std::string(name.size(), ' '));
       continue;
     }
     if (!endsWithDat(name)) name += ".DAT";
@@ -125,13 +113,13 @@ void askWorkFileName(Program& program, NameMode mode) {
   ConsoleScreen& console = program.console;
   std::string name;
   for (;;) {
-    writeAt(console, 20, 18, namePrompt);
-    writeAt(console, 20, 55, std::string(8, '\xDB'));
+    console.putTextAt(20, 18, namePrompt);
+    console.putTextAt(20, 55, std::string(8, '\xDB'));
     console.locate(20, 55);
     std::string typed = textEntry(console);
     if (typed.size() > maximumRootLength) {
-      writeAt(console, 21, 22, "Maximum Legal length is 8 characters.");
-      writeAt(console, 20, 57, std::string(typed.size(), ' '));
+      console.putTextAt(21, 22, "Maximum Legal length is 8 characters.");
+      console.putTextAt(20, 57, std::string(typed.size(), ' '));
       continue;
     }
     name = typed.empty() ? "JOB.DAT" : typed + ".DAT";
@@ -144,11 +132,11 @@ void askWorkFileName(Program& program, NameMode mode) {
   if (!exists) return;
   if (mode == NameMode::newFile) {
     console.beep();
-    writeAt(console, 23, 9, "FILE " + name + " ALREADY EXISTS!  DO YOU WANT TO CLEAR IT? (Y OR N) ");
+    console.putTextAt(23, 9, "FILE " + name + " ALREADY EXISTS!  DO YOU WANT TO CLEAR IT? (Y OR N) ");
   }
   console.closeFiles();
   if (mode == NameMode::select) return;
-  if (key(console) != "Y") throw Transfer{Next{startUpSequence}};
+  if (console.waitForKey() != "Y") throw Transfer{Next{startUpSequence}};
 }
 
 Next newWorkFile(Program& program) {
