@@ -119,7 +119,9 @@ void ConsoleScreen::abandonFiles() {
 
 void ConsoleScreen::listDirectory(std::string_view pattern) {
   DosFileSystem::Listing listing = fileSystem_->list(pattern);
-  if (listing.error == errors::diskNotReady) raise(listing.error);
+  // A pattern that names no folder (a drive not ready, a bad name) fails
+  // before anything is written; one that matches nothing after its line.
+  if (listing.error && listing.directoryLine.empty()) raise(listing.error);
   putLine(listing.directoryLine);
   if (listing.error) raise(listing.error);
   for (const std::string& slot : listing.slots) {

@@ -47,7 +47,7 @@ void ConsoleScreen::clearScreen() {
 
 void ConsoleScreen::locate(std::optional<int> row, std::optional<int> column, std::optional<int> show) {
   int newRow = row.value_or(screen_.cursorRow());
-  int newColumn = column.value_or(screen_.cursorColumn());
+  int newColumn = column.value_or(cursorColumn());
   if (row) {
     requireRange(*row, 1, ScreenBuffer::rows);
     if (*row != ScreenBuffer::rows && (*row < windowTop_ || *row > windowBottom_))
@@ -120,7 +120,8 @@ std::string ConsoleScreen::numberText(long long value) {
 void ConsoleScreen::putNumber(long long value) { putText(numberText(value) + " "); }
 
 void ConsoleScreen::tabTo(int column) {
-  requireRange(column, 1, ScreenBuffer::columns);
+  // Columns past the row wrap round, as a BASIC TAB did.
+  column = column < 1 ? 1 : (column - 1) % ScreenBuffer::columns + 1;
   if (screen_.cursorColumn() >= column) lineEnd();
   while (screen_.cursorColumn() < column) writeCharacter(' ');
 }
@@ -290,10 +291,7 @@ void ConsoleScreen::printerLine(std::string_view text) {
 
 void ConsoleScreen::printerTabTo(int column) {
   if (column < 1) raise(errors::illegalFunctionCall);
-  if (printerColumn_ >= column) {
-    printerPending_ += "\r\n";
-    printerColumn_ = 1;
-  }
+  if (printerColumn_ >= column) printerLine();
   printerSpaces(column - printerColumn_);
 }
 

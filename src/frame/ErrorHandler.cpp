@@ -114,6 +114,15 @@ bool printerWait(ConsoleScreen& console) {
   return true;
 }
 
+// The failed operation is abandoned: a file it had open is closed, and a
+// file it was writing is dropped, so the old one stays as it was. It may also
+// have narrowed the text window: the messages and the screen that follows
+// work with the whole screen again.
+void abandonOperation(Program& program) {
+  program.console.abandonFiles();
+  program.console.setTextWindow();
+}
+
 }  // namespace
 
 bool ErrorHandler::attempt(Program& program, int location, const std::function<void()>& step) {
@@ -127,6 +136,7 @@ bool ErrorHandler::attempt(Program& program, int location, const std::function<v
       if (rule.then == Continuation::retryStep) {
         rule.show(program, failure);
         if (printerWait(program.console)) continue;
+        abandonOperation(program);
         throw Transfer{fileMaintenanceMenuEntry()};
       }
       if (rule.then == Continuation::afterStep) {
@@ -140,12 +150,7 @@ bool ErrorHandler::attempt(Program& program, int location, const std::function<v
 
 Next ErrorHandler::transfer(Program& program, const Failure& failure) {
   const Rule& rule = ruleFor(failure);
-  // The operation is abandoned: a file it had open is closed, and a file it
-  // was writing is dropped, so the old one stays as it was. It may also have
-  // narrowed the text window: the messages and the screen that follows work
-  // with the whole screen again.
-  program.console.abandonFiles();
-  program.console.setTextWindow();
+  abandonOperation(program);
   rule.show(program, failure);
   switch (rule.then) {
     case Continuation::retryStep:

@@ -46,8 +46,8 @@ LineOutcome lineEditor(Program& program, int row) {
         console.putTextAt(row, lastColumn, "-");
         break;
       }
+      if (program.commentLineNumber == lastLine && column > warnAfterColumn) console.beep();
     }
-    if (program.commentLineNumber == lastLine && column > warnAfterColumn) console.beep();
     console.putTextAt(row, column, std::string(1, mark));
 
     const std::string key = console.waitForKey();

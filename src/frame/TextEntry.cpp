@@ -43,7 +43,9 @@ std::string textEntry(ConsoleScreen& console) {
 
     const auto at = console.step(echoStep);
     console.locate(startRow, column);
-    console.putText(key);
+    // An extended key shows as its two characters; in column 80 only the
+    // first fits, and the field never runs onto the next row.
+    console.putText(column == ScreenBuffer::columns ? key.substr(0, 1) : key);
     cells.push_back(std::move(key));
   }
 

@@ -26,14 +26,18 @@ void drawField(ConsoleScreen& console, int row, int length) {
 }
 
 // The first two characters read as a decimal number: leading blanks
-// skipped, reading stops at the first character that cannot continue it.
+// skipped, a sign taken, reading stops at the first character that cannot
+// continue the number; 0 when there is none.
 int leadingNumber(const std::string& text) {
   std::string_view head = std::string_view(text).substr(0, 2);
   std::size_t position = head.find_first_not_of(' ');
+  int sign = 1;
+  if (position < head.size() && (head[position] == '+' || head[position] == '-'))
+    sign = head[position++] == '-' ? -1 : 1;
   int value = 0;
   for (; position < head.size() && head[position] >= '0' && head[position] <= '9'; ++position)
     value = value * 10 + (head[position] - '0');
-  return value;
+  return sign * value;
 }
 
 void drawEntryScreen(Program& program) {

@@ -42,9 +42,8 @@ std::string formatDue(std::string_view due) {
 void countDueEntries(Program& program) {
   program.dueCount = 0;
   loadWorkFile(program);
-  const std::string today = program.console.todayText();
   for (int row = 1; row <= program.table.entryCount; ++row)
-    if (isDue(program.table.row(row).due, today)) ++program.dueCount;
+    if (isDue(program.table.row(row).due, program.console.todayText())) ++program.dueCount;
   program.table.entryCount = 0;
 }
 

@@ -143,6 +143,10 @@ TEST_F(ConsoleScreenTest, TabToAndSpaces) {
   EXPECT_EQ(console.cursorColumn(), 20);
   console.putSpaces(3);
   EXPECT_EQ(console.cursorColumn(), 23);
+  // Past the row's end the column wraps round.
+  console.tabTo(85);
+  EXPECT_EQ(console.cursorRow(), 4);
+  EXPECT_EQ(console.cursorColumn(), 5);
 }
 
 TEST_F(ConsoleScreenTest, CharacterTwentyNineMovesLeftWithoutWriting) {
@@ -169,7 +173,6 @@ TEST_F(ConsoleScreenTest, RangeChecksRaiseIllegalFunctionCallAtTheCallersStep) {
       {"background 8", [](ConsoleScreen& c) { c.setColor(std::nullopt, 8); }},
       {"window upside down", [](ConsoleScreen& c) { c.setTextWindow(10, 9); }},
       {"window past row 25", [](ConsoleScreen& c) { c.setTextWindow(1, 26); }},
-      {"tab to 81", [](ConsoleScreen& c) { c.tabTo(81); }},
   };
   for (const Case& item : cases) {
     HeadlessConsole fresh;
@@ -205,6 +208,13 @@ TEST_F(ConsoleScreenTest, StepsNestAndRestore) {
 }
 
 TEST_F(ConsoleScreenTest, LocateKeepsOmittedParts) {
+  // Beyond column 80 the cursor's column counts as 1, as cursorColumn says.
+  console.locate(24, 76);
+  console.putText("tail!");
+  console.locate(10);
+  console.putText("x");
+  EXPECT_EQ(twin.text(10, 1, 1), "x");
+  EXPECT_EQ(twin.text(24, 76, 5), "tail!");  // nothing scrolled
   console.locate(5, 9);
   console.locate(std::nullopt, 20);
   EXPECT_EQ(console.cursorRow(), 5);
@@ -376,7 +386,8 @@ TEST_F(ConsoleScreenTest, PrinterLinesEndInCrLfAndTabUsesThePrinterColumn) {
   console.printerText("c");
   console.printerSpaces(2);
   console.printerLine("d");
-  console.printerTabTo(1);  // already at column 1: a line end first
+  console.printerTabTo(1);  // already at column 1: that line is sent first
+  EXPECT_EQ(twin.device.printerLinesAccepted(), 2);
   console.printerLine("\f");
   EXPECT_EQ(twin.device.printed(), "ab   c  d\r\n\r\n\f\r\n");
   // Screen output is not disturbed by the printer column.

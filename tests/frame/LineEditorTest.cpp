@@ -86,6 +86,17 @@ TEST_F(LineEditorTest, LastLineBeepsPastColumn61AndKeepsTheCursorInColumn65) {
   EXPECT_EQ(program.commentLineNumber, 6);
 }
 
+TEST_F(LineEditorTest, OnTheLastLineOnlyTypedCharactersBeep) {
+  program.commentLineNumber = 5;
+  device.type(std::string(48, 'q'));  // columns 15 to 62: beeps after 61 and 62
+  device.key(keys::left).type("\t\"").key(keys::functionKey(2));
+  device.check([&] { EXPECT_EQ(device.beeps(), 3); });  // the refused double quote beeps itself
+  device.type("\b\r");
+  EXPECT_EQ(edit(20), LineOutcome::finished);
+  EXPECT_EQ(device.beeps(), 3);
+  EXPECT_EQ(comment(5), std::string(47, 'q'));
+}
+
 TEST_F(LineEditorTest, BackspaceInColumn65OfTheLastLineTakesItsCharacterBack) {
   program.commentLineNumber = 5;
   device.type(std::string(51, 'q'));  // the 51st stands in column 65 under the mark

@@ -59,6 +59,14 @@ TEST_F(TextEntryTest, EscArrowsAndTabAreTakenAsCells) {
   EXPECT_EQ(twin.text(9, 40, 2), "\tA");
 }
 
+TEST_F(TextEntryTest, AnExtendedKeyInColumn80StaysOnItsRow) {
+  device.key(keys::up).type("\r");
+  EXPECT_EQ(enter(24, 80), keys::up);
+  EXPECT_EQ(twin.text(24, 80, 1), std::string(1, '\0'));
+  EXPECT_EQ(twin.rowText(23), std::string(80, ' '));  // nothing scrolled
+  EXPECT_EQ(twin.text(25, 1, 1), " ");
+}
+
 TEST_F(TextEntryTest, BackspaceRemovesAnExtendedKeyWhole) {
   device.key(keys::left).type("\bQ\r");
   EXPECT_EQ(enter(9, 38), "Q");

@@ -85,6 +85,17 @@ TEST_F(FileMaintenanceMenuTest, ListingADriveThatIsNotReady) {
   EXPECT_TRUE(runMenu());
 }
 
+TEST_F(FileMaintenanceMenuTest, ListingABadNameSaysFileNotFound) {
+  device.type("2c:\\a*b\r1");
+  device.check([&] {
+    EXPECT_EQ(twin.text(22, 31, 15), "FILE NOT FOUND!");
+    EXPECT_EQ(twin.text(5, 1, 3), "   ");  // nothing was listed
+  });
+  device.type("\r");
+  expectMenu();
+  EXPECT_TRUE(runMenu());
+}
+
 TEST_F(FileMaintenanceMenuTest, ChangingThePathAddsTheBackslash) {
   struct Case {
     const char* typed;

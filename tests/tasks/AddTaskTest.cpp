@@ -101,6 +101,8 @@ TEST_F(AddTaskTest, FieldBoundaries) {
       {"due 13... refused", "x\r133095\r063095\r\rn\r", "X", "063095", ""},
       {"due 0A refused", "x\r0a\r7\r\rn\r", "X", "7", ""},
       {"due 7 accepted", "x\r7\r\rn\r", "X", "7", ""},
+      {"due +5 reads as 5", "x\r+51226\r\rn\r", "X", "+51226", ""},
+      {"due -5 refused", "x\r-5\r05\r\rn\r", "X", "05", ""},
       {"seven digits", "x\r1234567\r12\r\rn\r", "X", "12", ""},
       {"empty due", "x\r\r\rn\r", "X", "", ""},
       {"reference of 10", "x\r\r0123456789\rn\r", "X", "", "0123456789"},

@@ -46,6 +46,17 @@ TEST_F(WorkFileTest, SaveAndLoadRoundTripByteForByte) {
   EXPECT_EQ(folder.read("JOB.DAT"), original);
 }
 
+TEST_F(WorkFileTest, ADoubleQuoteFromAHandMadeFileIsSavedAsAnApostrophe) {
+  folder.write("JOB.DAT", "say \"hi\" now,a,b,c,d,e,f,g,h,i\r\n");
+  loadWorkFile(program);
+  ASSERT_EQ(program.table.row(1).job, "say \"hi\" now");
+  ++program.table.entryCount;
+  twin.run([&] { runScreens(program, Next{saveWorkFile}); });
+  EXPECT_EQ(folder.read("JOB.DAT"), line({"say 'hi' now", "a", "b", "c", "d", "e", "f", "g", "h", "i"}));
+  loadWorkFile(program);
+  EXPECT_EQ(program.table.entryCount, 1);
+}
+
 TEST_F(WorkFileTest, EmptyFileLoadsEmptyAndSavesEmpty) {
   folder.write("JOB.DAT", "");
   loadWorkFile(program);
@@ -124,6 +135,8 @@ TEST_F(FailedSaveTest, DiskFullKeepsTheOldFile) {
   device.check([&] {
     EXPECT_EQ(twin.text(10, 29, 20), "POSSIBLE ENTRY ERROR");
     const std::string code = twin.text(11, 29, 27);
+    // Records are collected in a buffer, so a small file meets the full disk
+    // when it is closed.
     EXPECT_TRUE(code == "or TASK ERROR # 61 - 745   " || code == "or TASK ERROR # 61 - 755   ") << code;
   });
   twin.run([&] { runScreens(program, Next{saveWorkFile}); });

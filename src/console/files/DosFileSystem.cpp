@@ -157,14 +157,14 @@ DosFileSystem::DosFileSystem(std::filesystem::path startFolder, std::filesystem:
 DosFileSystem::Location DosFileSystem::locate(std::string_view dosName) const {
   Location location;
   if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
-    location.error = errors::badFileNameSyntax;
+    location.error = errors::badFileName;
     return location;
   }
   std::string_view rest = dosName;
   if (dosName.size() >= 2 && dosName[1] == ':') {
     char letter = upper(dosName[0]);
     if (letter < 'A' || letter > 'Z') {
-      location.error = errors::badFileNameSyntax;
+      location.error = errors::badFileName;
       return location;
     }
     if (letter != 'A' && letter != 'C') {
@@ -192,13 +192,13 @@ DosFileSystem::Location DosFileSystem::locate(std::string_view dosName) const {
   }
   for (std::string_view component : components) {
     if (component.size() > longestComponent) {
-      location.error = errors::badFileNameSyntax;
+      location.error = errors::badFileName;
       return location;
     }
   }
   for (std::size_t index = 0; index + 1 < components.size(); ++index) {
     if (hasDosWildcards(components[index])) {
-      location.error = errors::badFileNameSyntax;
+      location.error = errors::badFileName;
       return location;
     }
     location.enter(components[index]);
@@ -210,7 +210,7 @@ DosFileSystem::Location DosFileSystem::locate(std::string_view dosName) const {
 DosFileSystem::Resolved DosFileSystem::resolve(std::string_view dosName) const {
   Location location = locate(dosName);
   if (location.error) return {location.error, {}};
-  if (hasDosWildcards(location.last)) return {errors::badFileNameSyntax, {}};
+  if (hasDosWildcards(location.last)) return {errors::badFileName, {}};
   location.enter(location.last);
   return {0, location.path()};
 }
@@ -283,7 +283,7 @@ DosFileSystem::Listing DosFileSystem::list(std::string_view pattern) const {
 int DosFileSystem::deleteFiles(std::string_view pattern) const {
   Location location = locate(pattern);
   if (location.error) return location.error;
-  if (location.last.empty()) return errors::badFileNameSyntax;
+  if (location.last.empty()) return errors::badFileName;
   if (location.missing() || namesFolderOnly(location.last)) return errors::fileNotFound;
   std::string folder = location.path();
 
@@ -332,7 +332,7 @@ int DosFileSystem::rename(std::string_view oldName, std::string_view newName) co
   if (to.error) return to.error;
   if (from.drive != to.drive) return renameAcrossDisks;
   for (const Location* location : {&from, &to})
-    if (namesFolderOnly(location->last) || hasDosWildcards(location->last)) return errors::badFileNameSyntax;
+    if (namesFolderOnly(location->last) || hasDosWildcards(location->last)) return errors::badFileName;
 
   if (from.missing()) return errors::fileNotFound;
   auto oldEntry = findEntry(from.path(), from.last);

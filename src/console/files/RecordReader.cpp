@@ -108,7 +108,10 @@ std::string recordLine(const std::vector<std::string>& fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) line += comma;
     line += quote;
-    line += fields[i];
+    // A double quote would end the field early and shift every field after
+    // it, so the file would no longer load; one that came in through an
+    // unquoted field of a hand-made file is written as an apostrophe.
+    for (char c : fields[i]) line += c == quote ? '\'' : c;
     line += quote;
   }
   line += "\r\n";

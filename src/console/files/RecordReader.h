@@ -34,6 +34,8 @@ class RecordReader {
 };
 
 // One record line: each field in double quotes, single commas between, CR LF.
+// Field bytes go out as they are, but for a double quote inside a field,
+// which the format cannot hold: it is written as an apostrophe.
 std::string recordLine(const std::vector<std::string>& fields);
 
 }  // namespace piptub

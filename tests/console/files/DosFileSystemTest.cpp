@@ -100,9 +100,9 @@ TEST_F(DosFileSystemTest, RefusesOtherDrivesAndBadNames) {
   };
   const Case cases[] = {
       {"B:X.DAT", 71},     {"z:\\", 71},     {"b:", 71},
-      {"", 64},            {"1:X.DAT", 64},  {"::", 64},
-      {std::string("A\0B", 3), 64},          {std::string(256, 'X'), 64},
-      {"JOB*.DAT", 64},    {"O?D\\X.DAT", 64},
+      {"", 52},            {"1:X.DAT", 52},  {"::", 52},
+      {std::string("A\0B", 3), 52},          {std::string(256, 'X'), 52},
+      {"JOB*.DAT", 52},    {"O?D\\X.DAT", 52},
   };
   for (const Case& item : cases) {
     EXPECT_EQ(files.resolve(item.dosName).error, item.error) << item.dosName;
@@ -110,8 +110,8 @@ TEST_F(DosFileSystemTest, RefusesOtherDrivesAndBadNames) {
       EXPECT_EQ(files.list(item.dosName + "\\*.*").error, item.error) << item.dosName;
     }
   }
-  EXPECT_EQ(files.list("").error, 64);
-  EXPECT_EQ(files.deleteFiles(""), 64);
+  EXPECT_EQ(files.list("").error, 52);
+  EXPECT_EQ(files.deleteFiles(""), 52);
   EXPECT_EQ(files.list("B:*.*").directoryLine, "");
 }
 
@@ -224,7 +224,7 @@ TEST_F(DosFileSystemTest, DeletesMatchingFilesInOneFolderOnly) {
   EXPECT_EQ(files.deleteFiles("*.DAT"), 53);  // only folders left
   EXPECT_EQ(files.deleteFiles("A:\\OLD"), 53);
   EXPECT_EQ(files.deleteFiles("NOPE\\*.*"), 53);
-  EXPECT_EQ(files.deleteFiles("OLD\\"), 64);
+  EXPECT_EQ(files.deleteFiles("OLD\\"), 52);
   EXPECT_EQ(files.deleteFiles("B:*.*"), 71);
   EXPECT_TRUE(exists("OLD/d.dat"));
 }
@@ -270,8 +270,8 @@ TEST_F(DosFileSystemTest, RenameErrors) {
   };
   const Case cases[] = {
       {"NOPE.DAT", "X.DAT", 53},       {"NOPE\\A.DAT", "X.DAT", 53}, {"A.DAT", "NOPE\\A.DAT", 76},
-      {"A.DAT", "A:A2.DAT", 74},       {"A.DAT", "B:A.DAT", 71},     {"A.DAT", "*.DAT", 64},
-      {"A.DAT", "OLD\\", 64},          {"OLD", "OLD2", 75},
+      {"A.DAT", "A:A2.DAT", 74},       {"A.DAT", "B:A.DAT", 71},     {"A.DAT", "*.DAT", 52},
+      {"A.DAT", "OLD\\", 52},          {"OLD", "OLD2", 75},
   };
   for (const Case& item : cases)
     EXPECT_EQ(files.rename(item.oldName, item.newName), item.error) << item.oldName << " -> " << item.newName;
