@@ -33,13 +33,16 @@ std::filesystem::path workingDirectory() {
 
 // Reads a whole file; 0 or an error code.
 int readWhole(const std::filesystem::path& path, std::string& data) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so that a name which turns out to be a pipe or a
+  // device cannot hang the program; only regular files are read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return errno == ENOENT ? errors::fileNotFound : errorCodeForErrno(errno);
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return errors::pathFileAccess;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   data.clear();
   char buffer[65536];
   for (;;) {

@@ -1,6 +1,7 @@
 #include "tasks/WorkFile.h"
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "frame/FrameFixture.h"
@@ -90,6 +91,21 @@ TEST_F(WorkFileTest, FileEndingInsideARecordGivesError62At815AndWritesNothing) {
                               return saveWorkFile(p);
                             }}); });
   EXPECT_EQ(folder.read("JOB.DAT"), broken);
+}
+
+TEST_F(WorkFileTest, APipeOrAFolderUnderTheNameIsRefusedNotWaitedOn) {
+  ASSERT_EQ(::mkfifo((folder.path() / "PIPE.DAT").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder.path() / "DIR.DAT");
+  for (const char* name : {"PIPE.DAT", "DIR.DAT"}) {
+    program.workFileName = name;
+    try {
+      loadWorkFile(program);
+      ADD_FAILURE() << name;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.errorCode(), 75) << name;
+      EXPECT_EQ(failure.failureLocation(), 800) << name;
+    }
+  }
 }
 
 TEST_F(WorkFileTest, MissingFileShowsFileNotFoundThenTheFileMenu) {
