@@ -312,9 +312,19 @@ void KeyDecoder::escape(unsigned char byte) {
   // Any other Alt combination, control bytes included, has no PC key.
 }
 
+// The PC's Shift codes of the function keys: Shift+F1-F10 are 84-93,
+// Shift+F11 and F12 are 135 and 136; every other key is itself with Shift.
+static unsigned char shiftScanCode(unsigned char scanCode) {
+  if (scanCode >= 59 && scanCode <= 68) return static_cast<unsigned char>(scanCode + 25);
+  if (scanCode == 133 || scanCode == 134) return static_cast<unsigned char>(scanCode + 2);
+  return scanCode;
+}
+
 void KeyDecoder::emitModified(unsigned char scanCode, int modifier) {
-  if (modifier == plain || modifier == shift) {
+  if (modifier == plain) {
     emitExtended(scanCode);
+  } else if (modifier == shift) {
+    emitExtended(shiftScanCode(scanCode));
   } else if (modifier == ctrl) {
     if (auto code = ctrlScanCode(scanCode)) emitExtended(code);
   }

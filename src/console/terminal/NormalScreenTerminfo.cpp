@@ -39,10 +39,7 @@ std::optional<std::string> readFile(const fs::path& path) {
 std::vector<fs::path> searchFolders() {
   std::vector<fs::path> folders;
   const std::vector<fs::path> defaults = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/usr/lib/terminfo"};
-  if (const char* terminfo = std::getenv("TERMINFO"); terminfo && *terminfo) {
-    folders.emplace_back(terminfo);
-    return folders;
-  }
+  if (const char* terminfo = std::getenv("TERMINFO"); terminfo && *terminfo) folders.emplace_back(terminfo);
   if (const char* home = std::getenv("HOME"); home && *home) folders.push_back(fs::path(home) / ".terminfo");
   if (const char* dirs = std::getenv("TERMINFO_DIRS"); dirs && *dirs) {
     std::string list = dirs;

@@ -6,6 +6,7 @@
 #define NCURSES_NOMACROS 1
 #include <curses.h>
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -76,15 +77,28 @@ std::string capability(const char* name, int first, int second) {
 }
 
 void writeAll(int fd, std::string_view bytes) {
+  int stalls = 0;
   while (!bytes.empty()) {
     ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written > 0)
+    if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-    else if (written < 0 && errno == EINTR)
+    } else if (written < 0 && errno == EINTR) {
       continue;
-    else
+    } else if (written < 0 && errno == EAGAIN && stalls++ < 20) {
+      pollfd ready{fd, POLLOUT, 0};
+      poll(&ready, 1, 100);
+    } else {
       return;
+    }
   }
+}
+
+// Clears O_NONBLOCK on a descriptor another program may have left so, and
+// returns the flags to put back at the end.
+int blockingFlags(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return flags;
 }
 
 // A character this locale can put out as one narrow cell.
@@ -199,6 +213,8 @@ struct TerminalDevice::Curses {
 
 TerminalDevice::TerminalDevice(TerminalOptions options)
     : options_(std::move(options)), inputFd_(fileno(options_.input)), outputFd_(fileno(options_.output)) {
+  inputFlags_ = blockingFlags(inputFd_);
+  outputFlags_ = blockingFlags(outputFd_);
   std::setlocale(LC_ALL, "");
   unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   decoder_ = KeyDecoder(unicode_);
@@ -228,7 +244,8 @@ TerminalDevice::TerminalDevice(TerminalOptions options)
   noecho();
   nonl();
   keypad(stdscr, FALSE);
-  meta(stdscr, TRUE);
+  // No meta(): raw() already passes 8-bit input, and meta mode would switch
+  // the terminal's Alt key to 8-bit characters and leave it so.
   intrflush(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
@@ -242,7 +259,11 @@ TerminalDevice::TerminalDevice(TerminalOptions options)
   layout();
 }
 
-TerminalDevice::~TerminalDevice() { close(); }
+TerminalDevice::~TerminalDevice() {
+  close();
+  if (inputFlags_ >= 0) fcntl(inputFd_, F_SETFL, inputFlags_);
+  if (outputFlags_ >= 0 && outputFd_ != inputFd_) fcntl(outputFd_, F_SETFL, outputFlags_);
+}
 
 void TerminalDevice::close() {
   if (!curses_) return;
@@ -365,7 +386,11 @@ std::string TerminalDevice::pollKey(std::chrono::milliseconds waitFor) {
   for (;;) {
     auto now = Clock::now();
     decoder_.expire(now);
-    if (auto key = decoder_.next()) return *key;
+    if (auto key = decoder_.next()) {
+      // Keys pressed at the size notice would act on a screen nobody sees.
+      if (tooSmall_) continue;
+      return *key;
+    }
 
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
     long long timeout = std::max<long long>(0, left);
@@ -384,11 +409,15 @@ std::string TerminalDevice::pollKey(std::chrono::milliseconds waitFor) {
 
 void TerminalDevice::pause(std::chrono::milliseconds duration) {
   if (curses_) doupdate();
-  // Keys typed meanwhile stay unread in the terminal until the next pollKey.
+  // Keys typed meanwhile are read as they come, so that their timing (an Esc
+  // alone, or the start of a sequence) is kept; they wait in the decoder for
+  // the next pollKey.
   const auto deadline = Clock::now() + duration;
   for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-    wait(static_cast<int>(std::min<long long>(left, INT_MAX)), false);
+    if (auto expiry = decoder_.timeToExpiry(now)) left = std::min<long long>(left, std::max<long long>(0, expiry->count()));
+    if (wait(static_cast<int>(std::min<long long>(left, INT_MAX)), true)) readInput();
+    decoder_.expire(Clock::now());
   }
 }
 

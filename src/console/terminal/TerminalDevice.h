@@ -84,6 +84,8 @@ class TerminalDevice : public ConsoleDevice {
   TerminalOptions options_;
   int inputFd_;
   int outputFd_;
+  int inputFlags_ = -1;   // as found, to put back at the end
+  int outputFlags_ = -1;
   bool unicode_ = false;
   std::unique_ptr<Curses> curses_;
   std::unique_ptr<terminal::ResizeSignal> resize_;

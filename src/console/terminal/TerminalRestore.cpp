@@ -1,5 +1,6 @@
 #include "console/terminal/TerminalRestore.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,7 +12,8 @@
 namespace piptub::terminal {
 namespace {
 
-constexpr int handledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int handledSignals[] = {SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
+                                  SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ};
 constexpr int signalCount = sizeof handledSignals / sizeof handledSignals[0];
 
 // Everything the handler reads lives in plain static storage and is written
@@ -34,7 +36,14 @@ struct ResetBuffer {
 ResetBuffer resetBuffers[2];
 volatile sig_atomic_t resetIndex = -1;
 
+// A stack of its own for the handler, so that it still runs when the fault
+// was the program's stack running out.
+alignas(16) char handlerStack[64 * 1024];
+
+// Only async-signal-safe calls. A terminal that lags (or a descriptor left
+// non-blocking) gets a bounded wait instead of losing the bytes.
 void writeAll(int fd, const char* bytes, std::size_t size) {
+  int stalls = 0;
   while (size > 0) {
     ssize_t written = write(fd, bytes, size);
     if (written > 0) {
@@ -42,6 +51,9 @@ void writeAll(int fd, const char* bytes, std::size_t size) {
       size -= static_cast<std::size_t>(written);
     } else if (written < 0 && errno == EINTR) {
       continue;
+    } else if (written < 0 && errno == EAGAIN && stalls++ < 20) {
+      pollfd ready{fd, POLLOUT, 0};
+      poll(&ready, 1, 100);
     } else {
       return;
     }
@@ -69,6 +81,11 @@ TerminalRestore::TerminalRestore(int terminalFd) : fd_(terminalFd) {
   bool haveModes = tcgetattr(terminalFd, &saved.modes) == 0;
   saved.armed = haveModes ? 1 : 0;
 
+  stack_t stack{};
+  stack.ss_sp = handlerStack;
+  stack.ss_size = sizeof handlerStack;
+  sigaltstack(&stack, nullptr);
+
   for (int i = 0; i < signalCount; ++i) {
     struct sigaction current {};
     sigaction(handledSignals[i], nullptr, &current);
@@ -77,7 +94,7 @@ TerminalRestore::TerminalRestore(int terminalFd) : fd_(terminalFd) {
     struct sigaction action {};
     action.sa_handler = restoreOnSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
     if (sigaction(handledSignals[i], &action, &saved.previous[i]) == 0) saved.installed[i] = true;
   }
 }

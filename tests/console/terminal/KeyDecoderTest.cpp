@@ -77,8 +77,9 @@ TEST(KeyDecoderTest, NavigationAndFunctionKeysInEveryCommonForm) {
 
 TEST(KeyDecoderTest, ModifierParameters) {
   checkAll({
-      // Shift gives the plain key.
-      {"\x1b[1;2A\x1b[1;2H\x1b[3;2~\x1b[1;2P\x1b[15;2~\x1b[1;2Z", {keys::up, keys::home, keys::del, ext(59), ext(63), ext(15)}},
+      // Shift gives the plain key, but for the function keys' own Shift codes.
+      {"\x1b[1;2A\x1b[1;2H\x1b[3;2~\x1b[1;2Z", {keys::up, keys::home, keys::del, ext(15)}},
+      {"\x1b[1;2P\x1b[15;2~\x1b[21;2~\x1b[23;2~\x1b[24;2~", {ext(84), ext(88), ext(93), ext(135), ext(136)}},
       // Ctrl gives the PC Ctrl codes.
       {"\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F", {ext(115), ext(116), ext(119), ext(117)}},
       {"\x1b[5;5~\x1b[6;5~\x1b[1;5A\x1b[1;5B", {ext(132), ext(118), ext(141), ext(145)}},

@@ -199,6 +199,19 @@ TEST_F(TerminalDeviceOnPty, KeysTypedDuringAPauseStayWaiting) {
   EXPECT_EQ(device_->pollKey(500ms), "y");
 }
 
+TEST_F(TerminalDeviceOnPty, AnEscTypedDuringAPauseKeepsItsOwnTime) {
+  // Esc, then a letter well after the Esc delay: two keys, not Alt+letter.
+  std::thread typist([this] {
+    type("\x1b");
+    std::this_thread::sleep_for(150ms);
+    type("x");
+  });
+  device_->pause(400ms);
+  typist.join();
+  EXPECT_EQ(device_->pollKey(500ms), "\x1b");
+  EXPECT_EQ(device_->pollKey(500ms), "x");
+}
+
 TEST_F(TerminalDeviceOnPty, HangupEndsThePoll) {
   stopDrain();
   ::close(master_);
