@@ -76,23 +76,6 @@ std::string capability(const char* name, int first, int second) {
   return expanded ? withoutPadding(expanded) : std::string();
 }
 
-void writeAll(int fd, std::string_view bytes) {
-  int stalls = 0;
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && errno == EAGAIN && stalls++ < 20) {
-      pollfd ready{fd, POLLOUT, 0};
-      poll(&ready, 1, 100);
-    } else {
-      return;
-    }
-  }
-}
-
 // Clears O_NONBLOCK on a descriptor another program may have left so, and
 // returns the flags to put back at the end.
 int blockingFlags(int fd) {
@@ -274,7 +257,7 @@ void TerminalDevice::close() {
   // where it was, so what follows (a shell prompt) appears there.
   endwin();
   std::fflush(options_.output);
-  writeAll(outputFd_, curses_->resetFor(cursorRow_, cursorColumn_));
+  terminal::writeAll(outputFd_, curses_->resetFor(cursorRow_, cursorColumn_));
   delscreen(curses_->screen);
   curses_.reset();
 }

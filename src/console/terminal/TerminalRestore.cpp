@@ -40,31 +40,11 @@ volatile sig_atomic_t resetIndex = -1;
 // was the program's stack running out.
 alignas(16) char handlerStack[64 * 1024];
 
-// Only async-signal-safe calls. A terminal that lags (or a descriptor left
-// non-blocking) gets a bounded wait instead of losing the bytes.
-void writeAll(int fd, const char* bytes, std::size_t size) {
-  int stalls = 0;
-  while (size > 0) {
-    ssize_t written = write(fd, bytes, size);
-    if (written > 0) {
-      bytes += written;
-      size -= static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && errno == EAGAIN && stalls++ < 20) {
-      pollfd ready{fd, POLLOUT, 0};
-      poll(&ready, 1, 100);
-    } else {
-      return;
-    }
-  }
-}
-
 extern "C" void restoreOnSignal(int signalNumber) {
   int savedErrno = errno;
   if (saved.armed) {
     int index = resetIndex;
-    if (index >= 0) writeAll(saved.fd, resetBuffers[index].bytes, resetBuffers[index].size);
+    if (index >= 0) writeAll(saved.fd, std::string_view(resetBuffers[index].bytes, resetBuffers[index].size));
     tcsetattr(saved.fd, TCSANOW, &saved.modes);
   }
   // SA_RESETHAND has put the default action back and SA_NODEFER lets the
@@ -75,6 +55,23 @@ extern "C" void restoreOnSignal(int signalNumber) {
 }
 
 }  // namespace
+
+void writeAll(int fd, std::string_view bytes) {
+  int stalls = 0;
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && errno == EAGAIN && stalls++ < 20) {
+      pollfd ready{fd, POLLOUT, 0};
+      poll(&ready, 1, 100);
+    } else {
+      return;
+    }
+  }
+}
 
 TerminalRestore::TerminalRestore(int terminalFd) : fd_(terminalFd) {
   saved.fd = terminalFd;

@@ -7,11 +7,16 @@ namespace piptub::terminal {
 // Puts the terminal back the way the program found it on every way out. The
 // terminal modes are saved when it is made and restored when it goes (the
 // normal end, an exception unwinding). For SIGTERM, SIGHUP, SIGINT, SIGQUIT
-// and the crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) a handler
+// and the crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP,
+// SIGSYS, SIGXCPU, SIGXFSZ), a handler running on a stack of its own
 // writes the reset bytes the display last gave (attributes off, cursor shown
 // at the program's position), restores the modes, and raises the signal again
 // with its default action, so the exit status still tells what happened.
 // Signals the caller ignores (nohup) stay ignored. One may exist at a time.
+// Writes all the bytes with async-signal-safe calls only; a terminal that
+// lags, or a descriptor left non-blocking, gets a bounded wait.
+void writeAll(int fd, std::string_view bytes);
+
 class TerminalRestore {
  public:
   explicit TerminalRestore(int terminalFd);
