@@ -10,7 +10,7 @@
 
 #include "PaneChecks.h"
 #include "ShellScript.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "TmuxSession.h"
 
 namespace piptub::e2e {
