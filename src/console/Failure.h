@@ -14,6 +14,7 @@ inline constexpr int deviceFault = 25;
 inline constexpr int outOfPaper = 27;
 inline constexpr int badFileName = 52;
 inline constexpr int fileNotFound = 53;
+inline constexpr int deviceIoError = 57;  // a read or write the disk itself failed
 inline constexpr int fileAlreadyExists = 58;
 inline constexpr int diskFull = 61;
 inline constexpr int inputPastEnd = 62;

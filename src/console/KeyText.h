@@ -48,7 +48,6 @@ inline const std::string pageDown = extended(scan::pageDown);
 inline const std::string insert = extended(scan::insert);
 inline const std::string del = extended(scan::del);
 
-inline bool isExtended(std::string_view key) { return key.size() == 2 && key[0] == '\0'; }
 }  // namespace keys
 
 }  // namespace piptub

@@ -8,12 +8,6 @@
 
 namespace piptub {
 
-namespace {
-
-// A read or write the disk itself failed.
-constexpr int deviceIoError = 57;
-
-}  // namespace
 
 int errorCodeForErrno(int errnoValue) {
   switch (errnoValue) {
@@ -36,7 +30,7 @@ int errorCodeForErrno(int errnoValue) {
     case ENOTDIR:
       return errors::pathNotFound;
     case EIO:
-      return deviceIoError;
+      return errors::deviceIoError;
     default:
       return errors::pathFileAccess;
   }

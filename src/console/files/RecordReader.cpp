@@ -35,8 +35,10 @@ std::size_t skipBlanksAndLineFeeds(const std::string& data, std::size_t at) {
   return at;
 }
 
-// Consumes a line end (CR and an LF right after it) at `at`, if there is one.
-std::size_t consumeLineEnd(const std::string& data, std::size_t at) {
+// Consumes what ends a field at `at`: a comma, or a line end (CR and an LF
+// right after it), if there is one.
+std::size_t consumeSeparator(const std::string& data, std::size_t at) {
+  if (at < data.size() && data[at] == comma) return at + 1;
   if (at < data.size() && data[at] == carriageReturn) {
     ++at;
     if (at < data.size() && data[at] == lineFeed) ++at;
@@ -67,10 +69,7 @@ std::optional<std::string> RecordReader::readField() {
     value.assign(data_, at + 1, close - at - 1);
     // Outside the quotes, lone LFs count for nothing, like blanks.
     at = skipBlanksAndLineFeeds(data_, close + 1);
-    if (at < data_.size() && data_[at] == comma)
-      ++at;
-    else
-      at = consumeLineEnd(data_, at);
+    at = consumeSeparator(data_, at);
     // Any other byte stays where it is and starts the next field.
     position_ = at;
     return value;
@@ -92,10 +91,7 @@ std::optional<std::string> RecordReader::readField() {
   std::size_t kept = value.find_last_not_of(blank);
   value.resize(kept == std::string::npos ? 0 : kept + 1);
 
-  if (at < data_.size() && data_[at] == comma)
-    ++at;
-  else
-    at = consumeLineEnd(data_, at);
+  at = consumeSeparator(data_, at);
   position_ = at;
   return value;
 }
