@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "frame/Destinations.h"
 #include "frame/MainMenu.h"
 #include "frame/SharedPrompts.h"
-#include "maintenance/FileMaintenanceMenu.h"
 
 namespace piptub {
 namespace {
@@ -137,7 +137,7 @@ bool ErrorHandler::attempt(Program& program, int location, const std::function<v
         rule.show(program, failure);
         if (printerWait(program.console)) continue;
         abandonOperation(program);
-        throw Transfer{fileMaintenanceMenuEntry()};
+        throw Transfer{destinations::fileMaintenanceMenu()};
       }
       if (rule.then == Continuation::afterStep) {
         rule.show(program, failure);
@@ -156,11 +156,11 @@ Next ErrorHandler::transfer(Program& program, const Failure& failure) {
     case Continuation::retryStep:
       // A printer step outside attempt() cannot be sent again: the wait
       // still offers Esc, any other key abandons to the main menu.
-      return printerWait(program.console) ? mainMenuNormalEntry() : fileMaintenanceMenuEntry();
+      return printerWait(program.console) ? mainMenuNormalEntry() : destinations::fileMaintenanceMenu();
     case Continuation::afterStep:
       return mainMenuNormalEntry();
     case Continuation::fileMaintenanceMenu:
-      return fileMaintenanceMenuEntry();
+      return destinations::fileMaintenanceMenu();
     case Continuation::mainMenu:
       return mainMenuNormalEntry();
   }

@@ -1,11 +1,8 @@
 #include "frame/MainMenu.h"
 
+#include "frame/Destinations.h"
 #include "frame/MenuChoice.h"
 #include "frame/Program.h"
-#include "maintenance/FileMaintenanceMenu.h"
-#include "tasks/AddTask.h"
-#include "tasks/EndProgram.h"
-#include "tasks/WorkFileDialogs.h"
 
 namespace piptub {
 namespace {
@@ -14,27 +11,6 @@ constexpr std::array<const char*, 9> entries = {
     "1 = ADD TASK",    "2 = DELETE TASK", "3 = VIEW TASKS",   "4 = VIEW COMMENTS", "5 = PRINT TASKS",
     "6 = NEW FILE",    "7 = FILE MENU",   "8 = SEE CALENDAR", "9 = END PROGRAM",
 };
-
-// A choice whose screen is not part of the program yet: a beep, and the menu again.
-Next notYetAvailable(Program& program) {
-  program.console.beep();
-  return mainMenuNormalEntry();
-}
-
-Next operationFor(int choice) {
-  switch (choice) {
-    case 1:
-      return Next{addTasks};
-    case 6:
-      return Next{newWorkFile};
-    case 7:
-      return fileMaintenanceMenuEntry();
-    case 9:
-      return Next{endProgram};
-    default:
-      return Next{notYetAvailable};
-  }
-}
 
 void draw(Program& program) {
   ConsoleScreen& console = program.console;
@@ -62,7 +38,7 @@ Next mainMenu(Program& program) {
   program.commentEditMode = 0;
   draw(program);
   program.console.setColor(7, 1);
-  return operationFor(menuChoice(program, Menu::main));
+  return destinations::mainMenuChoice(menuChoice(program, Menu::main));
 }
 
 }  // namespace

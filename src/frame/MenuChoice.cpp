@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "frame/Destinations.h"
 #include "frame/MainMenu.h"
 #include "frame/ScreenFlow.h"
-#include "maintenance/FileMaintenanceMenu.h"
 
 namespace piptub {
 namespace {
@@ -94,7 +94,7 @@ int menuChoice(Program& program, Menu menu) {
       console.beep();
       continue;
     }
-    if (code == 77) throw Transfer{fileMaintenanceMenuEntry()};
+    if (code == 77) throw Transfer{destinations::fileMaintenanceMenu()};
     if (code == 75) throw Transfer{mainMenuNormalEntry()};
     if (number >= 1 && number <= 9) return number;
   }

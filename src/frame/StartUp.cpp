@@ -1,9 +1,8 @@
 #include "frame/StartUp.h"
 
-#include "frame/MainMenu.h"
+#include "frame/Destinations.h"
 #include "frame/Program.h"
 #include "frame/TitleScreen.h"
-#include "tasks/WorkFileDialogs.h"
 
 namespace piptub {
 namespace {
@@ -25,7 +24,7 @@ Next startUpSequence(Program& program) {
   console.clearScreen();
   titleScreen(console);
   console.keyboardFlags(console.keyboardFlags() | ConsoleScreen::capsLock);
-  return Next{chooseWorkFile};
+  return destinations::chooseWorkFile();
 }
 
 void runPiptub(ConsoleScreen& console) {

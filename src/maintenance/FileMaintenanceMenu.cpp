@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "frame/ErrorHandler.h"
-#include "frame/MainMenu.h"
+#include "frame/Destinations.h"
 #include "frame/MenuChoice.h"
 #include "frame/Program.h"
 #include "frame/SharedPrompts.h"
@@ -27,7 +26,8 @@ void labelled(ConsoleScreen& console, int row, const char* label, const std::str
   console.putText(value);
 }
 
-// Choice 1: the folder's names, then a key.
+}  // namespace
+
 Next displayDirectory(Program& program) {
   ConsoleScreen& console = program.console;
   console.clearScreen();
@@ -41,7 +41,6 @@ Next displayDirectory(Program& program) {
   return fileMaintenanceMenuEntry();
 }
 
-// Choice 2: a new maintenance folder, taken as typed with a "\" at its end.
 Next changeWorkPath(Program& program) {
   ConsoleScreen& console = program.console;
   console.clearScreen();
@@ -51,31 +50,14 @@ Next changeWorkPath(Program& program) {
   return fileMaintenanceMenuEntry();
 }
 
-// A choice whose screen is not part of the program yet: a beep, and the menu again.
-Next notYetAvailable(Program& program) {
-  program.console.beep();
-  return fileMaintenanceMenuEntry();
-}
-
-Next operationFor(int choice) {
-  switch (choice) {
-    case 1:
-      return Next{displayDirectory};
-    case 2:
-      return Next{changeWorkPath};
-    case 7:
-      return mainMenuNormalEntry();
-    default:
-      return Next{notYetAvailable};
-  }
-}
+namespace {
 
 Next fileMaintenanceMenu(Program& program) {
   ConsoleScreen& console = program.console;
   drawMenu(console, entries);
   labelled(console, 22, "DRIVE : ", program.workPath);
   labelled(console, 20, "USING : ", program.workFileName);
-  return operationFor(menuChoice(program, Menu::fileMaintenance));
+  return destinations::fileMenuChoice(menuChoice(program, Menu::fileMaintenance));
 }
 
 }  // namespace
