@@ -70,8 +70,9 @@ ConsoleScreen::ConsoleScreen(ConsoleDevice& device)
 ConsoleScreen::~ConsoleScreen() = default;
 
 void ConsoleScreen::useFolders(const std::filesystem::path& startFolder,
-                               const std::filesystem::path& currentDirectory) {
-  fileSystem_ = std::make_unique<DosFileSystem>(startFolder, currentDirectory);
+                               const std::filesystem::path& currentDirectory,
+                               const std::filesystem::path& rootFolder) {
+  fileSystem_ = std::make_unique<DosFileSystem>(startFolder, currentDirectory, rootFolder);
 }
 
 void ConsoleScreen::openInput(std::string_view name) {

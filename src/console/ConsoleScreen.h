@@ -125,8 +125,10 @@ class ConsoleScreen {
   void deleteFiles(std::string_view pattern);
   void renameFile(std::string_view oldName, std::string_view newName);
   // The folder the program started in (drive A:) and the current directory
-  // (drive C:); both are the working directory unless set.
-  void useFolders(const std::filesystem::path& startFolder, const std::filesystem::path& currentDirectory);
+  // (drive C:); both are the working directory unless set. A test may also
+  // put C:\ in a folder of its own, so that no typed name leaves it.
+  void useFolders(const std::filesystem::path& startFolder, const std::filesystem::path& currentDirectory,
+                  const std::filesystem::path& rootFolder = "/");
 
   // The cells and cursor, for the display and for tests.
   const ScreenBuffer& screen() const { return screen_; }

@@ -151,8 +151,11 @@ struct DosFileSystem::Location {
   }
 };
 
-DosFileSystem::DosFileSystem(std::filesystem::path startFolder, std::filesystem::path currentDirectory)
-    : startFolder_(componentsOf(startFolder)), currentDirectory_(componentsOf(currentDirectory)) {}
+DosFileSystem::DosFileSystem(std::filesystem::path startFolder, std::filesystem::path currentDirectory,
+                             std::filesystem::path rootFolder)
+    : startFolder_(componentsOf(startFolder)),
+      currentDirectory_(componentsOf(currentDirectory)),
+      rootFolder_(componentsOf(rootFolder)) {}
 
 DosFileSystem::Location DosFileSystem::locate(std::string_view dosName) const {
   Location location;
@@ -178,8 +181,9 @@ DosFileSystem::Location DosFileSystem::locate(std::string_view dosName) const {
     // A's current directory is always its root.
     location.folder = startFolder_;
     location.floor = startFolder_.size();
-  } else if (rest.empty() || !isSeparator(rest.front())) {
-    location.folder = currentDirectory_;
+  } else {
+    location.folder = rest.empty() || !isSeparator(rest.front()) ? currentDirectory_ : rootFolder_;
+    location.floor = rootFolder_.size();
   }
 
   std::vector<std::string_view> components;
@@ -226,8 +230,9 @@ DosFileSystem::Listing DosFileSystem::list(std::string_view pattern) const {
     listing.directoryLine = "A:\\";
   } else {
     listing.directoryLine = "C:";
-    for (const std::string& component : currentDirectory_) listing.directoryLine += "\\" + component;
-    if (currentDirectory_.empty()) listing.directoryLine += "\\";
+    for (std::size_t index = rootFolder_.size(); index < currentDirectory_.size(); ++index)
+      listing.directoryLine += "\\" + currentDirectory_[index];
+    if (currentDirectory_.size() <= rootFolder_.size()) listing.directoryLine += "\\";
   }
 
   // A name that stands for a folder lists all of it.

@@ -22,7 +22,11 @@ namespace piptub {
 // Every method returns 0 or an error code.
 class DosFileSystem {
  public:
-  DosFileSystem(std::filesystem::path startFolder, std::filesystem::path currentDirectory);
+  // `rootFolder` is the folder C:\ stands for: the host's root, except in a
+  // test that must keep every name it types inside a folder of its own (the
+  // current directory then lies inside it too).
+  DosFileSystem(std::filesystem::path startFolder, std::filesystem::path currentDirectory,
+                std::filesystem::path rootFolder = "/");
 
   struct Resolved {
     int error = 0;
@@ -60,6 +64,7 @@ class DosFileSystem {
   // The host folders as components below "/".
   std::vector<std::string> startFolder_;
   std::vector<std::string> currentDirectory_;
+  std::vector<std::string> rootFolder_;
 };
 
 }  // namespace piptub

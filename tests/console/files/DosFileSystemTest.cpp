@@ -129,6 +129,18 @@ TEST_F(DosFileSystemTest, CurrentDirectoryAndStartFolderApart) {
   EXPECT_EQ(DosFileSystem(root, "/").list("\\*.*").directoryLine, "C:\\");
 }
 
+TEST_F(DosFileSystemTest, ARootFolderKeepsEveryNameOfDriveCInside) {
+  makeFolder("OLD/start");
+  DosFileSystem boxed(root / "OLD" / "start", root / "OLD" / "start", root / "OLD");
+  EXPECT_EQ(boxed.resolve("\\X.DAT").path, root / "OLD" / "X.DAT");
+  EXPECT_EQ(boxed.resolve("C:\\..\\..\\X.DAT").path, root / "OLD" / "X.DAT");
+  EXPECT_EQ(boxed.resolve("..\\..\\..\\X.DAT").path, root / "OLD" / "X.DAT");
+  EXPECT_EQ(boxed.resolve("X.DAT").path, root / "OLD" / "start" / "X.DAT");
+  EXPECT_EQ(boxed.resolve("A:..\\X.DAT").path, root / "OLD" / "start" / "X.DAT");
+  EXPECT_EQ(boxed.list("*.*").directoryLine, "C:\\start");
+  EXPECT_EQ(boxed.list("\\").directoryLine, "C:\\start");
+}
+
 TEST_F(DosFileSystemTest, ListsSlotsInNameOrder) {
   write("JOBS.DAT");
   write("readme");
