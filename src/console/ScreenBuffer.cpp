@@ -7,6 +7,10 @@ namespace piptub {
 ScreenBuffer::ScreenBuffer() { cells_.fill(Cell{}); }
 
 void ScreenBuffer::set(int row, int column, Cell cell) {
+  if (row < 1 || row > rows || column < 1 || column > columns) {
+    ++strayWrites_;
+    return;
+  }
   Cell& target = cells_[index(row, column)];
   if (target != cell) {
     target = cell;
@@ -30,6 +34,10 @@ void ScreenBuffer::scrollUp(int top, int bottom, Cell fill) {
 }
 
 void ScreenBuffer::moveCursor(int row, int column) {
+  if (row < 1 || row > rows || column < 1 || column > columns + 1) {
+    ++strayWrites_;
+    return;
+  }
   if (row != cursorRow_ || column != cursorColumn_) {
     cursorRow_ = row;
     cursorColumn_ = column;

@@ -33,6 +33,10 @@ class ScreenBuffer {
   void showCursor(bool visible);
 
   std::uint64_t generation() const { return generation_; }
+  // Writes and cursor moves aimed outside the 25 x 80 cells. The console
+  // layer never makes one; they are refused and counted, so a test can
+  // prove it.
+  std::uint64_t strayWrites() const { return strayWrites_; }
 
   // The characters of one row, columns first..last, as bytes.
   std::string text(int row, int first = 1, int last = columns) const;
@@ -45,6 +49,7 @@ class ScreenBuffer {
   int cursorColumn_ = 1;
   bool cursorVisible_ = true;
   std::uint64_t generation_ = 1;
+  std::uint64_t strayWrites_ = 0;
 };
 
 }  // namespace piptub
