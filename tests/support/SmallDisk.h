@@ -29,6 +29,7 @@ class SmallDisk {
     return mounted_;
   }
   void remountReadOnly() { ::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr); }
+  void remountWritable() { ::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT, nullptr); }
 
   const std::filesystem::path& path() const { return path_; }
 
