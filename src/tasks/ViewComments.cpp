@@ -15,7 +15,7 @@ namespace {
 constexpr int labelColumn = 15;
 constexpr int valueColumn = 23;
 constexpr int lastColumn = 80;
-constexpr int firstCommentRow = 16;  // on the entry screen
+constexpr int firstCommentRow = 16;    // on the entry screen
 constexpr int firstOldCommentRow = 8;  // on the edit screen
 
 // A label in white on blue and its value in white on black, under the

@@ -1,6 +1,5 @@
-#include "tasks/DeleteTask.h"
-
 #include "support/SmallDisk.h"
+#include "tasks/DeleteTask.h"
 #include "tasks/TaskScreenFixture.h"
 #include "tasks/WorkFile.h"
 
@@ -49,7 +48,8 @@ TEST_F(DeleteTaskTest, EachEntryIsShownUntilAOrDAndTheKeptOnesAreWritten) {
     EXPECT_EQ(folder.read("JOB.DAT"), buyPaper + callService + fileTaxes);  // untouched until the end
   });
   device.type("D");
-  device.check([&] { EXPECT_EQ(twin.rowText(14), entryRow(" 3 ", "File taxes", "12-03-2026", "Dept:7, 2", "041527")); });
+  device.check(
+      [&] { EXPECT_EQ(twin.rowText(14), entryRow(" 3 ", "File taxes", "12-03-2026", "Dept:7, 2", "041527")); });
   device.type("A");
   expectCopiedThenEnd();
   EXPECT_FALSE(runFrom(deleteTasks));
@@ -92,10 +92,11 @@ TEST_F(DeleteTaskTest, AnEmptyFileShowsNoEntryScreen) {
 // CR LF per record, nothing after the last.
 TEST_F(DeleteTaskTest, KeepingEveryOddRecordRewritesTheRecordsItLoaded) {
   const std::string odd =
-      "\"Quoted, with comma\",\"12-01-2026\",\"120126\",\"Dept:7, 2\",\"\",\"caf\x82 \xB0\xCD\",\"\",\"\",\"\",\"c5\"\r\n"
+      "\"Quoted, with comma\",\"12-01-2026\",\"120126\",\"Dept:7, 2\",\"\",\"caf\x82 "
+      "\xB0\xCD\",\"\",\"\",\"\",\"c5\"\r\n"
       "  unquoted job  , 12-02-2026 ,,  ref 9  ,, first,,,,last  \r\n"
-      "\"Over two lines\",\"12-03-2026\",\"0415\",\"\"\r\n"          // four fields here,
-      "\"\",\"  kept blanks  \",\"\",\"\",\"\",\"\"\r\n"               // six here
+      "\"Over two lines\",\"12-03-2026\",\"0415\",\"\"\r\n"  // four fields here,
+      "\"\",\"  kept blanks  \",\"\",\"\",\"\",\"\"\r\n"     // six here
       "\"Eleven\",\"12-04-2026\",\"\",\"\",\"\",\"a\",\"b\",\"c\",\"d\",\"e\",\"Carried\"\r\n"
       "\"12-05-2026\",\"010127\",\"R\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"  // the rest of Carried
       "\"Two\r\nlines\" , \"12-06-2026\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
@@ -128,8 +129,8 @@ TEST_F(DeleteTaskTest, OverlongFieldsStayOnTheirRowAndAreKeptWhole) {
   folder.write("JOB.DAT", wide);
   device.wait(std::chrono::milliseconds(500));  // row 14 is drawn again at every poll
   device.check([&] {
-    EXPECT_EQ(twin.rowText(14), entryRow(" 1 ", std::string(35, 'J'), std::string(11, 'D'), std::string(11, 'R'),
-                                         std::string(9, '9')));
+    EXPECT_EQ(twin.rowText(14),
+              entryRow(" 1 ", std::string(35, 'J'), std::string(11, 'D'), std::string(11, 'R'), std::string(9, '9')));
     for (int row : {13, 15, 16, 23}) EXPECT_EQ(twin.rowText(row), std::string(80, ' ')) << row;
     EXPECT_EQ(twin.text(24, 10, 60), " As files are displayed press 'A' to accept * 'D' to delete ");
     EXPECT_EQ(twin.rowText(9), rowOf({{34, "FILE= JOB.DAT"}}));
@@ -166,7 +167,8 @@ TEST_F(FailedDeleteTest, AFullDiskFailsWhileWritingAndKeepsTheFile) {
   if (!disk.mount(folder.path(), "size=64k")) GTEST_SKIP() << "needs root to mount a small file system";
   // 40 entries of 1,000-character comments: 40 kB read, 40 kB more to write.
   std::string old;
-  for (int i = 0; i < 40; ++i) old += line({"entry " + std::to_string(i), "12-01-2026", "", "", "", std::string(1000, 'c')});
+  for (int i = 0; i < 40; ++i)
+    old += line({"entry " + std::to_string(i), "12-01-2026", "", "", "", std::string(1000, 'c')});
   { std::ofstream(disk.path() / "JOB.DAT", std::ios::binary) << old; }
   console.useFolders(disk.path(), disk.path());
   device.type(std::string(40, 'A'));

@@ -1,10 +1,9 @@
-#include "tasks/ViewComments.h"
-
 #include <sys/stat.h>
 
 #include "frame/MainMenu.h"
 #include "support/SmallDisk.h"
 #include "tasks/TaskScreenFixture.h"
+#include "tasks/ViewComments.h"
 
 namespace piptub {
 namespace {
@@ -21,9 +20,7 @@ class ViewCommentsTest : public TaskScreenFixture {
 
   ViewCommentsTest() { folder.write("JOB.DAT", handMade); }
 
-  void expectEntryScreen(int number) {
-    EXPECT_EQ(twin.text(2, 15, 10), "NUMBER  " + std::to_string(number) + " ");
-  }
+  void expectEntryScreen(int number) { EXPECT_EQ(twin.text(2, 15, 10), "NUMBER  " + std::to_string(number) + " "); }
   void expectEndBanner() {
     EXPECT_EQ(twin.text(23, 5, 71), "              End of file . . . Press any key to continue              ");
     EXPECT_TRUE(twin.coloured(23, 5, 71, 0, 3));
@@ -43,11 +40,21 @@ TEST_F(ViewCommentsTest, EntryScreenCellByCell) {
     int colour, background;
   };
   const Piece pieces[] = {
-      {2, 15, "NUMBER  1 ", 7, 1},    {2, 55, "FILE: ", 7, 1},       {2, 61, "JOB.DAT", 3, 1},
-      {4, 15, "Job:    ", 7, 1},      {4, 23, "Buy paper", 7, 0},    {4, 32, " ", 7, 1},
-      {6, 15, "Dated:  ", 7, 1},      {6, 23, "12-01-2026", 7, 0},   {8, 15, "Ref:    ", 7, 1},
-      {8, 23, "Doc. 7", 7, 0},        {10, 15, "Due:    ", 7, 1},    {10, 23, "12-31-26", 7, 0},
-      {13, 15, " COMMENTS: ", 0, 3},  {16, 15, "two reams", 7, 0},   {17, 15, " ", 7, 1},
+      {2, 15, "NUMBER  1 ", 7, 1},
+      {2, 55, "FILE: ", 7, 1},
+      {2, 61, "JOB.DAT", 3, 1},
+      {4, 15, "Job:    ", 7, 1},
+      {4, 23, "Buy paper", 7, 0},
+      {4, 32, " ", 7, 1},
+      {6, 15, "Dated:  ", 7, 1},
+      {6, 23, "12-01-2026", 7, 0},
+      {8, 15, "Ref:    ", 7, 1},
+      {8, 23, "Doc. 7", 7, 0},
+      {10, 15, "Due:    ", 7, 1},
+      {10, 23, "12-31-26", 7, 0},
+      {13, 15, " COMMENTS: ", 0, 3},
+      {16, 15, "two reams", 7, 0},
+      {17, 15, " ", 7, 1},
       {20, 15, "x", 7, 0},
       {23, 6, " Press ENTER for next file, ESC to exit. Type  P to print,  E to edit. ", 0, 3},
   };
@@ -182,8 +189,8 @@ TEST_F(ViewCommentsTest, AnEmptyFileShowsTheBannerOverTheMainMenuAndWritesNothin
 // Values longer than the input screens allow (a file written elsewhere) end
 // at the row's end instead of running on over the rows below.
 TEST_F(ViewCommentsTest, OverlongValuesStayOnTheirRows) {
-  folder.write("JOB.DAT", line({std::string(300, 'J'), "12-01-2026", "", "", "", std::string(200, 'a'),
-                                std::string(70, 'b')}));
+  folder.write("JOB.DAT",
+               line({std::string(300, 'J'), "12-01-2026", "", "", "", std::string(200, 'a'), std::string(70, 'b')}));
   device.check([&] {
     EXPECT_EQ(twin.rowText(4), rowOf({{15, "Job:    " + std::string(58, 'J')}}));
     EXPECT_EQ(twin.rowText(5), std::string(80, ' '));

@@ -1,6 +1,5 @@
-#include "tasks/ViewTasks.h"
-
 #include "tasks/TaskScreenFixture.h"
+#include "tasks/ViewTasks.h"
 
 namespace piptub {
 namespace {
@@ -22,15 +21,14 @@ class ViewTasksTest : public TaskScreenFixture {
   void expectFrameStands(int entries, int due) {
     const std::string line = statistics(entries, due);
     EXPECT_EQ(twin.text(1, 10, static_cast<int>(line.size())), line);
-    EXPECT_EQ(twin.rowText(2), rowOf({{1, " #"}, {18, "JOB or TASK"}, {48, "Dated"}, {59, "Reference"},
-                                      {72, "Due-Date"}}));
+    EXPECT_EQ(twin.rowText(2),
+              rowOf({{1, " #"}, {18, "JOB or TASK"}, {48, "Dated"}, {59, "Reference"}, {72, "Due-Date"}}));
     EXPECT_EQ(twin.rowText(3), std::string(79, '\xCD') + " ");
     EXPECT_EQ(twin.rowText(25), rowOf({{29, " Press any key to continue "}}));
   }
 
   void expectEndMessage() {
-    EXPECT_EQ(twin.text(25, 1, 79),
-              "          This is the end of the file,        press ENTER to continue.         ");
+    EXPECT_EQ(twin.text(25, 1, 79), "          This is the end of the file,        press ENTER to continue.         ");
     EXPECT_TRUE(twin.coloured(25, 1, 79, 0, 3));
     EXPECT_EQ(console.windowTop(), 1);
     EXPECT_EQ(console.windowBottom(), 24);
@@ -38,7 +36,7 @@ class ViewTasksTest : public TaskScreenFixture {
 };
 
 TEST_F(ViewTasksTest, OneRowPerKeyWithDueDatesBlinkingAndCounted) {
-  folder.write("JOB.DAT", line({"Pay rent", "12-20-2026", "122226", "Flat 2"}) +      // due today
+  folder.write("JOB.DAT", line({"Pay rent", "12-20-2026", "122226", "Flat 2"}) +       // due today
                               line({"Renew lease", "12-31-1995", "122326", "R-17"}) +  // due tomorrow
                               line({"Old plan", "06-14-2026", "123195"}) +             // year 95 reads as later
                               line({"Someday", "01-02-2026"}));
