@@ -14,6 +14,8 @@ constexpr int wrapAfterColumn = 60;  // a space typed right of it ends the row
 constexpr int warnAfterColumn = 61;  // on the last line, typing right of it beeps
 constexpr int lastLine = 5;
 constexpr char mark = '\xDC';
+constexpr int firstCommentRow = 16;
+constexpr int lastCommentRow = 20;
 
 TaskEntry& targetEntry(Program& program) {
   return program.table.row(program.commentEditMode == 1 ? program.currentEntry : program.table.entryCount);
@@ -92,6 +94,20 @@ LineOutcome lineEditor(Program& program, int row) {
   }
   ++program.commentLineNumber;
   return LineOutcome::finished;
+}
+
+void editCommentRows(Program& program) {
+  ConsoleScreen& console = program.console;
+  for (bool escaped = true; escaped;) {
+    escaped = false;
+    program.commentLineNumber = 1;
+    console.setColor(3, 1);
+    for (int row = firstCommentRow; row <= lastCommentRow; ++row)
+      console.putTextAt(row, firstColumn, std::string(lastColumn - firstColumn + 1, '_'));
+    console.setColor(7, 1);
+    for (int row = firstCommentRow; row <= lastCommentRow && !escaped; ++row)
+      escaped = lineEditor(program, row) == LineOutcome::escaped;
+  }
 }
 
 }  // namespace piptub

@@ -17,4 +17,9 @@ enum class LineOutcome {
 // The caller has drawn 51 underscores in cyan on blue and set white on blue.
 LineOutcome lineEditor(Program& program, int row);
 
+// The five comment rows 16 to 20 of the target entry, one editor call per
+// row under fresh underscores. Esc on any row empties all five lines and
+// starts again at row 16, so this returns only when all five rows are done.
+void editCommentRows(Program& program);
+
 }  // namespace piptub

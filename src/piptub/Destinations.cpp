@@ -4,7 +4,10 @@
 #include "frame/Program.h"
 #include "maintenance/FileMaintenanceMenu.h"
 #include "tasks/AddTask.h"
+#include "tasks/DeleteTask.h"
 #include "tasks/EndProgram.h"
+#include "tasks/ViewComments.h"
+#include "tasks/ViewTasks.h"
 #include "tasks/WorkFileDialogs.h"
 
 // Which choice of which menu leads to which screen: the one place that says it.
@@ -27,6 +30,12 @@ Next mainMenuChoice(int choice) {
   switch (choice) {
     case 1:
       return Next{addTasks};
+    case 2:
+      return Next{deleteTasks};
+    case 3:
+      return Next{viewTasks};
+    case 4:
+      return Next{viewComments};
     case 6:
       return Next{newWorkFile};
     case 7:

@@ -119,15 +119,7 @@ void enterComments(Program& program) {
   console.putLine(" COMMENTS: ");
 
   program.commentEditMode = 0;
-  for (bool escaped = true; escaped;) {
-    escaped = false;
-    program.commentLineNumber = 1;
-    console.setColor(3, 1);
-    for (int row = 16; row <= 20; ++row) console.putTextAt(row, 15, std::string(51, '_'));
-    console.setColor(7, 1);
-    for (int row = 16; row <= 20 && !escaped; ++row)
-      escaped = lineEditor(program, row) == LineOutcome::escaped;
-  }
+  editCommentRows(program);
 }
 
 }  // namespace

@@ -12,9 +12,7 @@ namespace {
 
 constexpr int openForReadingStep = 800;
 constexpr int readRecordStep = 815;
-constexpr int openForWritingStep = 735;
-constexpr int writeRecordStep = 745;
-constexpr int closeAfterWritingStep = 755;
+constexpr WriteSteps saveSteps{735, 745, 755};
 constexpr int fieldsPerRecord = 10;
 constexpr std::chrono::milliseconds writtenPause{500};
 
@@ -52,20 +50,25 @@ void loadWorkFile(Program& program) {
   console.closeFiles();
 }
 
-Next saveWorkFile(Program& program) {
+void writeWorkFile(Program& program, const TaskTable& table, int rows, const WriteSteps& steps) {
   ConsoleScreen& console = program.console;
   {
-    const auto at = console.step(openForWritingStep);
+    const auto at = console.step(steps.open);
     console.openOutput(program.workFileName);
   }
   {
-    const auto at = console.step(writeRecordStep);
-    for (int row = 1; row < program.table.entryCount; ++row) console.writeRecordFields(fieldsOf(program.table.row(row)));
+    const auto at = console.step(steps.writeRecord);
+    for (int row = 1; row <= rows; ++row) console.writeRecordFields(fieldsOf(table.row(row)));
   }
   {
-    const auto at = console.step(closeAfterWritingStep);
+    const auto at = console.step(steps.close);
     console.closeFiles();
   }
+}
+
+Next saveWorkFile(Program& program) {
+  ConsoleScreen& console = program.console;
+  writeWorkFile(program, program.table, program.table.entryCount - 1, saveSteps);
 
   if (program.commentsEdited) {
     program.commentsEdited = false;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -139,6 +140,57 @@ TEST_F(PiptubTerminal, ANewFileWithOneEntryTypedOnTheKeyboard) {
                                              "\",\"123126\",\"SHOP\",\"\",\"CAF\x82 ON THE CORNER\",\"\",\"\",\"\",\"\"\r\n");
   EXPECT_EQ(dated.size(), 10u);
   EXPECT_EQ(dated[2], '-');
+}
+
+TEST_F(PiptubTerminal, TheSampleListedWithItsDueEntryBlinkingThenOneEntryDeleted) {
+  std::filesystem::copy_file(sampleWorkFile, folder_ / "JOB.DAT");
+  const std::string sample = folder_.read("JOB.DAT");
+  TmuxSession tmux = start();
+  ASSERT_TRUE(tmux.waitForText("USE EXISTING WORK FILE"));
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("ENTER NAME OF FILE YOU WANT TO USE:"));
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("IS THIS THE CORRECT FILE-NAME?"));
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("Program functions are:"));
+
+  // The list: the first entry is due (November of the sample's year).
+  tmux.sendText("3");
+  ASSERT_TRUE(tmux.waitForText("No.  1")) << testing::PrintToString(tmux.screen());
+  EXPECT_NE(tmux.row(1).find("FILE JOB.DAT CONTAINS  6  ENTRIES OF WHICH  1  ARE DUE"), std::string::npos)
+      << tmux.row(1);
+  EXPECT_EQ(tmux.row(23).substr(0, 44), "No.  1    Renew parking permit at city hall ");
+  EXPECT_EQ(tmux.row(23).substr(46), "05-10-26    PRK-2291     11-01-26");
+  expectStyle(tmux.styledScreen()[22], 72, 8, white, black, true, "the due date of entry 1");
+  for (int key = 1; key <= 6; ++key) tmux.sendKeys({"Space"});
+  ASSERT_TRUE(tmux.waitForText("This is the end of the file,")) << testing::PrintToString(tmux.screen());
+  EXPECT_EQ(tmux.row(18).substr(0, 6), "No.  1");
+  EXPECT_EQ(tmux.row(23).substr(0, 6), "No.  6");
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("Program functions are:"));
+
+  // Delete: entry 4 goes, the others stay. Caps Lock is on, so the
+  // unshifted letters arrive as A and D.
+  tmux.sendText("2");
+  ASSERT_TRUE(tmux.waitForText("As files are displayed press 'A' to accept")) << testing::PrintToString(tmux.screen());
+  const char* answers = "aaadaa";
+  for (int entry = 1; entry <= 6; ++entry) {
+    const std::string number = "#  " + std::to_string(entry) + " ";
+    ASSERT_TRUE(tmux.waitUntil([&] { return tmux.row(14).rfind(" " + number, 0) == 0; }))
+        << testing::PrintToString(tmux.screen());
+    tmux.sendText(std::string(1, answers[entry - 1]));
+  }
+  ASSERT_TRUE(tmux.waitForText("Do you wish to re-run program?")) << testing::PrintToString(tmux.screen());
+  EXPECT_NE(tmux.row(4).find("** F I L E S   C O P I E D **"), std::string::npos);
+  tmux.sendText("n");
+  ASSERT_TRUE(finished(tmux));
+  expectTerminalRestored(folder_);
+
+  std::string kept = sample;
+  const std::size_t fourth = kept.find("\"Call plumber");
+  kept.erase(fourth, kept.find("\r\n", fourth) + 2 - fourth);
+  EXPECT_EQ(folder_.read("JOB.DAT"), kept);
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 5);
 }
 
 }  // namespace

@@ -123,6 +123,33 @@ TEST_F(ErrorHandlerTest, EscInThePrinterWaitAbandonsThePrintout) {
   EXPECT_EQ(device.printed(), "");
 }
 
+// Comments replaced by an operation that is then abandoned were never
+// saved: the flag that marks them must not make a later save of another
+// operation act as a comment save.
+TEST_F(ErrorHandlerTest, AnAbandonedOperationLeavesNoCommentEditPending) {
+  const Screen abandonedWays[] = {
+      [](Program& p) -> Next {  // Esc at a printer message
+        p.console.waitForKey();
+        ErrorHandler::attempt(p, 1330, [&] { p.console.printerLine("sheet"); });
+        return Next::end();
+      },
+      failing(errors::diskFull, 745),  // a failure that leaves its screen
+  };
+  for (const Screen& way : abandonedWays) {
+    HeadlessConsole fresh;
+    Program p{fresh.console};
+    p.commentsEdited = true;
+    p.commentEditMode = 1;
+    fresh.device.failPrinterLine(1, errors::outOfPaper);
+    fresh.device.type("E").key("\x1B");
+    fresh.device.check([&] {
+      EXPECT_FALSE(p.commentsEdited);
+      EXPECT_EQ(p.commentEditMode, 0);
+    });
+    EXPECT_TRUE(fresh.run([&] { runScreens(p, Next{way}); }));
+  }
+}
+
 TEST_F(ErrorHandlerTest, TunesThatCannotPlayBecomeBeepsAndTheRoutineGoesOn) {
   soundCue(program);
   EXPECT_EQ(device.beeps(), 1);

@@ -124,11 +124,11 @@ TEST_F(StartUpTest, ChoiceNineShowsTheClosingScreenAndEnds) {
 
 TEST_F(StartUpTest, ChoicesNotYetAvailableBeepAndShowTheMenuAgain) {
   openJobDat();
-  device.type("2345");
+  device.type("5");
   device.type("8");
   device.wait(std::chrono::milliseconds(100));
   device.check([&] {
-    EXPECT_EQ(device.beeps(), 5);
+    EXPECT_EQ(device.beeps(), 2);
     checkMainMenu("USING : JOB.DAT");
   });
   EXPECT_FALSE(runProgram());
@@ -136,7 +136,7 @@ TEST_F(StartUpTest, ChoicesNotYetAvailableBeepAndShowTheMenuAgain) {
 
 TEST_F(StartUpTest, AThousandRoundsOfTheMenuAndEnd) {
   openJobDat();
-  for (int i = 0; i < 1000; ++i) device.type("2");
+  for (int i = 0; i < 1000; ++i) device.type("5");
   device.type("9");
   EXPECT_TRUE(runProgram());
   EXPECT_EQ(device.beeps(), 1000);

@@ -1,10 +1,10 @@
 #include "tasks/WorkFile.h"
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "frame/FrameFixture.h"
+#include "support/SmallDisk.h"
 
 namespace piptub {
 namespace {
@@ -123,27 +123,16 @@ TEST_F(WorkFileTest, MissingFileShowsFileNotFoundThenTheFileMenu) {
 // A failed save leaves the old file as it was and shows the error with its step.
 class FailedSaveTest : public WorkFileTest {
  protected:
-  void TearDown() override {
-    if (mounted_) ::umount2(mountPoint_.c_str(), MNT_DETACH);
-  }
-  // A small file system of its own in the test folder, holding JOB.DAT.
-  bool mountSmall(const std::string& options) {
-    if (::geteuid() != 0) return false;
-    mountPoint_ = (folder.path() / "disk").string();
-    std::filesystem::create_directory(mountPoint_);
-    mounted_ = ::mount("tmpfs", mountPoint_.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    return mounted_;
-  }
-  void remountReadOnly() { ::mount("tmpfs", mountPoint_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr); }
+  bool mountSmall(const std::string& options) { return disk_.mount(folder.path(), options); }
+  void remountReadOnly() { disk_.remountReadOnly(); }
 
-  std::string mountPoint_;
-  bool mounted_ = false;
+  SmallDisk disk_;
 };
 
 TEST_F(FailedSaveTest, DiskFullKeepsTheOldFile) {
   if (!mountSmall("size=64k")) GTEST_SKIP() << "needs root to mount a small file system";
   const std::string old = line({"old entry"});
-  std::filesystem::path disk(mountPoint_);
+  std::filesystem::path disk = disk_.path();
   { std::ofstream(disk / "JOB.DAT", std::ios::binary) << old; }
   console.useFolders(disk, disk);
   program.table.entryCount = 2001;
@@ -165,7 +154,7 @@ TEST_F(FailedSaveTest, ReadOnlyFolderKeepsTheOldFile) {
   const std::string old = line({"old entry"});
   std::filesystem::path disk;
   if (mountSmall("size=64k")) {
-    disk = mountPoint_;
+    disk = disk_.path();
     { std::ofstream(disk / "JOB.DAT", std::ios::binary) << old; }
     remountReadOnly();
   } else {

@@ -1,0 +1,136 @@
+#include "tasks/ViewComments.h"
+
+#include <string>
+
+#include "console/KeyText.h"
+#include "frame/LineEditor.h"
+#include "frame/MainMenu.h"
+#include "tasks/BoundedText.h"
+#include "tasks/DueDates.h"
+#include "tasks/WorkFile.h"
+
+namespace piptub {
+namespace {
+
+constexpr int labelColumn = 15;
+constexpr int valueColumn = 23;
+constexpr int lastColumn = 80;
+constexpr int firstCommentRow = 16;    // on the entry screen
+constexpr int firstOldCommentRow = 8;  // on the edit screen
+
+// A label in white on blue and its value in white on black, under the
+// value's characters only, cut at the row's end.
+void putLabelled(ConsoleScreen& console, int row, const char* label, const std::string& value) {
+  console.setColor(7, 1);
+  console.putTextAt(row, labelColumn, label);
+  console.setColor(7, 0);
+  console.locate(row, valueColumn);
+  putTextUpTo(console, value, lastColumn);
+}
+
+void putHeading(ConsoleScreen& console, int row, int column, const char* text) {
+  console.setColor(0, 3);
+  console.putTextAt(row, column, text);
+}
+
+void putComments(ConsoleScreen& console, const TaskEntry& entry, int firstRow) {
+  console.setColor(7, 0);
+  for (int line = 0; line < 5; ++line) {
+    console.locate(firstRow + line, labelColumn);
+    putTextUpTo(console, entry.comments[static_cast<std::size_t>(line)], lastColumn);
+  }
+}
+
+void putEntryNumber(Program& program) {
+  ConsoleScreen& console = program.console;
+  console.setColor(7, 1);
+  console.putTextAt(2, labelColumn, "NUMBER ");
+  console.putNumber(program.currentEntry);
+}
+
+void drawEntryScreen(Program& program) {
+  ConsoleScreen& console = program.console;
+  const TaskEntry& entry = program.table.row(program.currentEntry);
+  console.setColor(7, 1);
+  console.clearScreen();
+  putEntryNumber(program);
+  console.putTextAt(2, 55, "FILE: ");
+  console.setColor(3, 1);
+  console.putText(program.workFileName);
+  putLabelled(console, 4, "Job:    ", entry.job);
+  putLabelled(console, 6, "Dated:  ", entry.dated);
+  putLabelled(console, 8, "Ref:    ", entry.reference);
+  putLabelled(console, 10, "Due:    ", formatDue(entry.due));
+  putHeading(console, 13, labelColumn, " COMMENTS: ");
+  putComments(console, entry, firstCommentRow);
+  putHeading(console, 23, 6, " Press ENTER for next file, ESC to exit. Type  P to print,  E to edit. ");
+  console.setColor(7, 1);
+}
+
+void drawEditScreen(Program& program) {
+  ConsoleScreen& console = program.console;
+  const TaskEntry& entry = program.table.row(program.currentEntry);
+  putEntryNumber(program);
+  putLabelled(console, 4, "Job:    ", entry.job);
+  putHeading(console, 6, labelColumn, " OLD COMMENTS; ");
+  putComments(console, entry, firstOldCommentRow);
+  putHeading(console, 14, labelColumn, " NEW COMMENTS; ");
+  putHeading(console, 23, 13, " ANY OLD COMMENTS WILL ALL BE REPLACED BY NEW COMMENTS. ");
+  console.setColor(7, 1);
+}
+
+// "E": the old comments stay on the screen only; the five new rows replace
+// them in the table and are saved when the walk-through is left.
+void replaceComments(Program& program) {
+  ConsoleScreen& console = program.console;
+  console.setColor(7, 1);
+  console.clearScreen();
+  program.commentsEdited = true;
+  drawEditScreen(program);
+  for (std::string& line : program.table.row(program.currentEntry).comments) line.clear();
+  program.commentEditMode = 1;
+  editCommentRows(program);
+  program.commentEditMode = 0;
+}
+
+// "P": the entry sheet of currentEntry. The sheet is not part of the program
+// yet; until it is, a beep answers the key and the walk-through goes on.
+void printCurrentEntry(Program& program) { program.console.beep(); }
+
+// Leaving the walk-through: replaced comments are written, and the writer
+// goes to the main menu without a notice; with nothing replaced the file is
+// not touched.
+Next leave(Program& program) {
+  if (!program.commentsEdited) return mainMenuNormalEntry();
+  ++program.table.entryCount;  // the writer keeps rows 1 to entryCount - 1
+  return saveWorkFile(program);
+}
+
+}  // namespace
+
+Next viewComments(Program& program) {
+  ConsoleScreen& console = program.console;
+  // A walk-through saves only what it replaced itself.
+  program.commentsEdited = false;
+  program.commentEditMode = 0;
+  loadWorkFile(program);
+
+  const int entries = program.table.entryCount;
+  for (int entry = 1; entry <= entries; ++entry) {
+    program.currentEntry = entry;
+    drawEntryScreen(program);
+    const std::string key = console.waitForKey();
+    if (key == std::string(1, keys::escape)) return leave(program);
+    if (key == "P") printCurrentEntry(program);
+    if (key == "E") replaceComments(program);
+  }
+
+  // Over whatever screen is there: the last entry or edit screen, or the menu.
+  console.setColor(0, 3);
+  console.putTextAt(23, 5, "              End of file . . . Press any key to continue              ");
+  console.setColor(7, 1);
+  console.waitForKey();
+  return leave(program);
+}
+
+}  // namespace piptub
