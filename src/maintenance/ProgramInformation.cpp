@@ -1,5 +1,6 @@
 #include "maintenance/ProgramInformation.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "frame/Program.h"

@@ -1,6 +1,7 @@
 #include "maintenance/ScreenBlanker.h"
 
 #include <string>
+#include <string_view>
 
 #include "frame/MainMenu.h"
 #include "frame/Program.h"
@@ -20,19 +21,21 @@ void drawClock(ConsoleScreen& console, int row, const std::string& time) {
   console.setColor(7, 0);
 }
 
-}  // namespace
-
-int blankerClockRow(std::string_view timeText) {
-  // The fifth character is the last digit of the minutes.
+// The clock's row for a time "HH:MM:SS": 2 for a minute ending in 0, two
+// rows lower for each further digit, 20 for one ending in 9. The fifth
+// character is the last digit of the minutes.
+int clockRow(std::string_view timeText) {
   if (timeText.size() < 5 || timeText[4] < '0' || timeText[4] > '9') return 2;
   return 2 * (timeText[4] - '0') + 2;
 }
+
+}  // namespace
 
 Next blankScreen(Program& program) {
   ConsoleScreen& console = program.console;
   console.setColor(7, 0);
   console.clearScreen();
-  int row = blankerClockRow(console.timeText());
+  int row = clockRow(console.timeText());
 
   // Each pass reads the time, draws the clock and then waits for a key as
   // long as the console's idle wait, so the clock shows at once, its seconds
@@ -40,7 +43,7 @@ Next blankScreen(Program& program) {
   // changes, the clock moves on alone on a cleared screen.
   for (;;) {
     const std::string time = console.timeText();
-    const int nowRow = blankerClockRow(time);
+    const int nowRow = clockRow(time);
     if (nowRow != row) {
       console.clearScreen();
       row = nowRow;

@@ -1,6 +1,7 @@
 #include "maintenance/SystemDateTime.h"
 
 #include <string>
+#include <string_view>
 
 #include "frame/Program.h"
 #include "maintenance/FileMaintenanceMenu.h"
@@ -43,17 +44,18 @@ std::string withCentury(const std::string& date) {
   return date;
 }
 
-}  // namespace
+// The shape a new time must have before it goes to the clock: "HH:MM:SS",
+// or "HH:MM" with the seconds left off.
+bool timeHasShape(std::string_view text) { return text.size() >= 5 && text.size() <= 8 && text[2] == ':'; }
 
-bool timeHasShape(std::string_view text) {
-  return text.size() >= 5 && text.size() <= 8 && text[2] == ':';
-}
-
+// The shape of a new date: "MM-DD-YY" with a month from 1 to 12.
 bool dateHasShape(std::string_view text) {
   if (text.size() != 8 || text[2] != '-') return false;
   const double month = leadingNumber(text.substr(0, 2));
   return month >= 1 && month <= 12;
 }
+
+}  // namespace
 
 Next setDateTime(Program& program) {
   ConsoleScreen& console = program.console;

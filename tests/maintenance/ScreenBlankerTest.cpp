@@ -18,7 +18,9 @@ class ScreenBlankerTest : public MaintenanceFixture {
       EXPECT_TRUE(twin.coloured(row, 31, 8, 3, 0));
       EXPECT_TRUE(twin.coloured(row, 39, 8, 7, 0));
       for (int r = 1; r <= 25; ++r) {
-        if (r != row) EXPECT_EQ(twin.rowText(r), std::string(80, ' ')) << time << " row " << r;
+        if (r != row) {
+          EXPECT_EQ(twin.rowText(r), std::string(80, ' ')) << time << " row " << r;
+        }
         EXPECT_TRUE(twin.coloured(r, 1, 30, 7, 0));
       }
       EXPECT_EQ(twin.screen().cursorRow(), 2);
