@@ -1,6 +1,7 @@
 #include "maintenance/FileMaintenanceMenu.h"
 
 #include <string>
+#include <string_view>
 
 #include "frame/Destinations.h"
 #include "frame/MenuChoice.h"
@@ -18,12 +19,17 @@ constexpr std::array<const char*, 9> entries = {
     "7 = Main Menu.",        "8 = Blank Screen.",        "9 = Change system Date/Time.",
 };
 
-void labelled(ConsoleScreen& console, int row, const char* label, const std::string& value) {
+// A label and its value from column 31. The value is cut at the end of the
+// row: a long path typed at choice 2 would otherwise wrap past row 24 and
+// scroll the menu away from the rows its marker moves over. Only the
+// display is cut; the value itself is kept whole.
+void labelled(ConsoleScreen& console, int row, std::string_view label, std::string_view value) {
   console.locate(row, 31);
   console.setColor(3, 1);
   console.putText(label);
   console.setColor(7, 1);
-  console.putText(value);
+  const std::size_t room = ScreenBuffer::columns - console.cursorColumn() + 1;
+  console.putText(value.substr(0, room));
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include "frame/MainMenu.h"
 #include "frame/Program.h"
+#include "maintenance/DeleteWorkFile.h"
 #include "maintenance/FileMaintenanceMenu.h"
+#include "maintenance/ProgramInformation.h"
+#include "maintenance/RenameWorkFile.h"
+#include "maintenance/ScreenBlanker.h"
+#include "maintenance/SystemDateTime.h"
 #include "tasks/AddTask.h"
 #include "tasks/DeleteTask.h"
 #include "tasks/EndProgram.h"
@@ -53,8 +58,18 @@ Next fileMenuChoice(int choice) {
       return Next{displayDirectory};
     case 2:
       return Next{changeWorkPath};
+    case 3:
+      return Next{deleteWorkFile};
+    case 4:
+      return Next{renameWorkFile};
+    case 6:
+      return Next{showProgramInformation};
     case 7:
       return mainMenuNormalEntry();
+    case 8:
+      return Next{blankScreen};
+    case 9:
+      return Next{setDateTime};
     default:
       return Next{fileMenuPlaceholder};
   }

@@ -193,5 +193,72 @@ TEST_F(PiptubTerminal, TheSampleListedWithItsDueEntryBlinkingThenOneEntryDeleted
   EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 5);
 }
 
+// The file menu's screens with real keys. The date and time screen is left
+// with Enter only: a test never sets the machine's clock.
+TEST_F(PiptubTerminal, FileMenuInformationBlankerAndDeletion) {
+  folder_.write("JOB.DAT", "");
+  folder_.write("OLD.DAT", "");
+  TmuxSession tmux = start();
+  ASSERT_TRUE(tmux.waitForText("USE EXISTING WORK FILE"));
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("ENTER NAME OF FILE YOU WANT TO USE:"));
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("IS THIS THE CORRECT FILE-NAME?"));
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("1 = ADD TASK"));
+  tmux.sendText("7");
+  ASSERT_TRUE(tmux.waitForText("1 = Display Directory"));
+
+  tmux.sendText("6");
+  ASSERT_TRUE(tmux.waitForText("Press Enter to Continue")) << testing::PrintToString(tmux.screen());
+  EXPECT_EQ(tmux.row(3), std::string(27, ' ') + " PIP-TUB INFORMATION.");
+  EXPECT_EQ(tmux.row(22).size(), 71u);
+  tmux.sendKeys({"Down"});
+  ASSERT_TRUE(tmux.waitForText("1 = Display Directory"));
+
+  tmux.sendText("9");
+  ASSERT_TRUE(tmux.waitForText("If you are sure you want to make System changes"));
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("1 = Display Directory"));
+
+  tmux.sendText("8");
+  ASSERT_TRUE(tmux.waitUntil([&] {
+    auto screen = tmux.screen();
+    int clocks = 0;
+    for (int row = 1; row <= 25; ++row) {
+      const std::string& text = screen[row - 1];
+      if (text.empty()) continue;
+      if (row % 2 == 1 || text.rfind(std::string(30, ' ') + "TIME :  ", 0) != 0 || text.size() != 46) return false;
+      ++clocks;
+    }
+    return clocks == 1;
+  })) << testing::PrintToString(tmux.screen());
+  tmux.sendText("x");
+  ASSERT_TRUE(tmux.waitForText("1 = ADD TASK")) << testing::PrintToString(tmux.screen());
+
+  tmux.sendText("73");
+  ASSERT_TRUE(tmux.waitForText("Enter file name to be deleted."));
+  tmux.sendText("oldx");
+  tmux.sendKeys({"BSpace"});
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("Type  YES  to delete  A:\\OLD.DAT")) << testing::PrintToString(tmux.screen());
+  tmux.sendText("yes");  // Caps Lock is on
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("USE EXISTING WORK FILE")) << testing::PrintToString(tmux.screen());
+  EXPECT_FALSE(folder_.exists("OLD.DAT"));
+  EXPECT_TRUE(folder_.exists("JOB.DAT"));
+
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("ENTER NAME OF FILE YOU WANT TO USE:"));
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("IS THIS THE CORRECT FILE-NAME?"));
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("1 = ADD TASK"));
+  tmux.sendText("9");
+  ASSERT_TRUE(finished(tmux));
+  expectTerminalRestored(folder_);
+}
+
+
 }  // namespace
 }  // namespace piptub::e2e

@@ -1,5 +1,6 @@
 #include "maintenance/FileMaintenanceMenu.h"
 
+#include <cctype>
 #include <filesystem>
 
 #include "frame/FrameFixture.h"
@@ -125,11 +126,50 @@ TEST_F(FileMaintenanceMenuTest, BackToTheMainMenuWithChoice7OrTheLeftArrow) {
   EXPECT_TRUE(runMenu());
 }
 
-TEST_F(FileMaintenanceMenuTest, ChoicesNotYetAvailableBeep) {
-  device.type("345689");
-  expectMenu();
+TEST_F(FileMaintenanceMenuTest, ChoicesLeadToTheirScreens) {
+  struct Case {
+    const char* key;
+    int row, column;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"3", 10, 20, "Enter file name to be deleted. "},
+      {"4", 10, 10, "Enter the EXISTING file name, (no extension)  "},
+      {"6", 3, 33, "TUB INFORMATION. "},
+      {"8", 2, 31, "TIME :  "},
+      {"9", 10, 17, "If you are sure you want to make System changes"},
+  };
+  for (const Case& item : cases) {
+    HeadlessConsole fresh;
+    Program p(fresh.console);
+    fresh.device.type(item.key).check([&] {
+      EXPECT_EQ(fresh.text(item.row, item.column, static_cast<int>(std::string(item.text).size())), item.text)
+          << item.key;
+    });
+    fresh.run([&] { runScreens(p, fileMaintenanceMenuEntry()); });
+    EXPECT_EQ(fresh.device.beeps(), 0);
+  }
+}
+
+TEST_F(FileMaintenanceMenuTest, ALongPathKeepsEveryMenuRowInPlace) {
+  // Typed with Caps Lock on: lower-case keys arrive as capitals.
+  std::string typed = "c:\\";
+  while (typed.size() < 300) typed += "longfoldername\\";
+  std::string path = typed;
+  for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  device.type("2" + typed + "\r").check([&] {
+    EXPECT_EQ(twin.rowText(22), padded(std::string(30, ' ') + "DRIVE : " + path.substr(0, 42)));
+    EXPECT_EQ(twin.rowText(23), padded(""));
+    EXPECT_EQ(twin.rowText(24).substr(0, 30), std::string(30, ' '));
+    EXPECT_EQ(twin.text(4, 29, 24), " Program functions are: ");
+    EXPECT_EQ(twin.text(7, 29, 23), "\x1A 1 = Display Directory");
+    EXPECT_EQ(twin.text(15, 31, 28), "9 = Change system Date/Time.");
+    EXPECT_EQ(twin.text(20, 31, 15), "USING : JOB.DAT");
+  });
+  // The marker and the choice Enter takes still agree: the second row is choice 2.
+  device.key(keys::down).type("\r").check([&] { EXPECT_EQ(twin.text(10, 20, 25), "ENTER THE COMPLETE PATH, "); });
   EXPECT_TRUE(runMenu());
-  EXPECT_EQ(device.beeps(), 6);
+  EXPECT_EQ(program.workPath, path);
 }
 
 }  // namespace

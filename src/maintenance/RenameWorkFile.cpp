@@ -1,0 +1,57 @@
+#include "maintenance/RenameWorkFile.h"
+
+#include <string>
+
+#include "console/Failure.h"
+#include "frame/Program.h"
+#include "maintenance/FileMaintenanceMenu.h"
+
+namespace piptub {
+namespace {
+
+constexpr int renameStep = 1490;
+
+// One root name read as a field: blanks around it go, a comma ends it.
+std::string readRootName(ConsoleScreen& console, int row, const char* prompt) {
+  console.locate(row, 10);
+  return console.readFields(prompt, false, 1).front();
+}
+
+}  // namespace
+
+Next renameWorkFile(Program& program) {
+  ConsoleScreen& console = program.console;
+  console.clearScreen();
+  const std::string oldRoot = readRootName(console, 10, "Enter the EXISTING file name, (no extension)  ");
+  const std::string newRoot = readRootName(console, 11, "Enter the NEW file name, (no extension)       ");
+
+  // Both names are taken in the maintenance folder, where the listing and
+  // the deletion work and which the menu shows after "DRIVE : ".
+  const std::string oldName = program.workPath + oldRoot + ".DAT";
+  const std::string newName = program.workPath + newRoot + ".DAT";
+
+  console.locate(14, 14);
+  console.setColor(7, 1);
+  console.putText("Type YES to change   ");
+  console.setColor(7, 0);
+  console.putLine(oldName);
+  console.locate(15, 30);
+  console.setColor(7, 1);
+  console.putText("to   ");
+  console.setColor(7, 0);
+  console.putText(newName + "   ");
+  console.setColor(7, 1);
+  console.locate(17, 34);
+  if (console.readLine("", true) != "YES") return fileMaintenanceMenuEntry();
+
+  {
+    const auto at = console.step(renameStep);
+    // ".DAT" alone is no work-file name: a file renamed to it would turn
+    // into a hidden one that neither the listing nor the dialogs show.
+    if (oldRoot.empty() || newRoot.empty()) console.raise(errors::badFileName);
+    console.renameFile(oldName, newName);
+  }
+  return fileMaintenanceMenuEntry();
+}
+
+}  // namespace piptub

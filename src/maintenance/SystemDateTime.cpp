@@ -1,0 +1,94 @@
+#include "maintenance/SystemDateTime.h"
+
+#include <string>
+#include <string_view>
+
+#include "frame/Program.h"
+#include "maintenance/FileMaintenanceMenu.h"
+
+namespace piptub {
+namespace {
+
+constexpr int setTimeStep = 485;
+constexpr int setDateStep = 495;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number a text starts with, read the way a number is read from typed
+// text: leading blanks are skipped, then an optional sign, digits and a
+// decimal fraction, up to the first character that cannot continue it. A
+// text that starts with anything else reads as 0, so "1-" gives 1 and "AB" 0.
+double leadingNumber(std::string_view text) {
+  std::size_t at = text.find_first_not_of(' ');
+  if (at == std::string_view::npos) return 0;
+  double sign = 1;
+  if (text[at] == '-' || text[at] == '+') {
+    if (text[at] == '-') sign = -1;
+    ++at;
+  }
+  double value = 0;
+  for (; at < text.size() && isDigit(text[at]); ++at) value = value * 10 + (text[at] - '0');
+  if (at < text.size() && text[at] == '.') {
+    double scale = 0.1;
+    for (++at; at < text.size() && isDigit(text[at]); ++at, scale /= 10) value += (text[at] - '0') * scale;
+  }
+  return sign * value;
+}
+
+// A two-digit year from 00 to 79 is taken as 2000 to 2079. The clock holds
+// only the years 1980 to 2099, so these years could never be set as 1900 to
+// 1979; 80 to 99 stay 1980 to 1999.
+std::string withCentury(const std::string& date) {
+  const bool twoDigitYear = date.size() == 8 && isDigit(date[6]) && isDigit(date[7]);
+  if (twoDigitYear && date[6] < '8') return date.substr(0, 6) + "20" + date.substr(6);
+  return date;
+}
+
+// The shape a new time must have before it goes to the clock: "HH:MM:SS",
+// or "HH:MM" with the seconds left off.
+bool timeHasShape(std::string_view text) { return text.size() >= 5 && text.size() <= 8 && text[2] == ':'; }
+
+// The shape of a new date: "MM-DD-YY" with a month from 1 to 12.
+bool dateHasShape(std::string_view text) {
+  if (text.size() != 8 || text[2] != '-') return false;
+  const double month = leadingNumber(text.substr(0, 2));
+  return month >= 1 && month <= 12;
+}
+
+}  // namespace
+
+Next setDateTime(Program& program) {
+  ConsoleScreen& console = program.console;
+  console.clearScreen();
+  console.locate(4, 14);
+  console.putLine("SYSTEM DATE : " + console.todayText());
+  console.locate(4, 45);
+  console.putText("SYSTEM TIME : " + console.timeText());
+  console.locate(10, 17);
+  console.putLine("If you are sure you want to make System changes");
+  console.locate(11, 17);
+  if (console.readLine("then type  YES  else press  <ENTER>  to exit,   ", false) != "YES")
+    return fileMaintenanceMenuEntry();
+
+  // A text of the wrong shape starts the screen over, "YES" question and
+  // all. The time is set before the date is asked for, so it stays set
+  // when the date is refused.
+  console.locate(14, 17);
+  const std::string time = console.readLine("TYPE THE NEW SYSTEM TIME AS,  HH:MM:SS  ", false);
+  if (!timeHasShape(time)) return Next{setDateTime};
+  {
+    const auto at = console.step(setTimeStep);
+    console.setSystemTime(time);
+  }
+
+  console.locate(16, 17);
+  const std::string date = console.readLine("TYPE THE NEW SYSTEM DATE AS,  MM-DD-YY  ", false);
+  if (!dateHasShape(date)) return Next{setDateTime};
+  {
+    const auto at = console.step(setDateStep);
+    console.setSystemDate(withCentury(date));
+  }
+  return fileMaintenanceMenuEntry();
+}
+
+}  // namespace piptub

@@ -1,0 +1,44 @@
+#include "maintenance/ProgramInformation.h"
+
+#include "maintenance/MaintenanceFixture.h"
+
+namespace piptub {
+namespace {
+
+class ProgramInformationTest : public MaintenanceFixture {};
+
+TEST_F(ProgramInformationTest, OneScreenOfNotesCellByCell) {
+  device.check([&] {
+    EXPECT_EQ(twin.text(3, 27, 24), "  PIP-TUB INFORMATION.  ");
+    EXPECT_TRUE(twin.coloured(3, 28, 4, 0, 3));
+    EXPECT_TRUE(twin.coloured(3, 32, 1, 31, 3));
+    EXPECT_TRUE(twin.coloured(3, 33, 17, 0, 3));
+    EXPECT_TRUE(twin.coloured(3, 50, 31, 7, 1));
+    EXPECT_EQ(twin.rowText(4), std::string(80, ' '));
+    EXPECT_EQ(twin.text(5, 1, 80),
+              " While using this program, most questions asked of the user can be answered by  ");
+    EXPECT_EQ(twin.text(11, 1, 31), " for a maximum of 500 entries. ");
+    EXPECT_EQ(twin.text(13, 1, 31), " Appropriate acknowledgements; ");
+
+    // The notice lines: their lengths, each starting with a blank, nothing
+    // wrapped, and the rows between them empty.
+    const struct {
+      int row, length;
+    } notices[] = {{15, 65}, {16, 65}, {18, 78}, {19, 73}, {20, 48}, {22, 71}};
+    for (const auto& notice : notices) {
+      const std::string row = twin.rowText(notice.row);
+      EXPECT_EQ(row.find_last_not_of(' ') + 1, static_cast<std::size_t>(notice.length)) << notice.row;
+      EXPECT_EQ(row[0], ' ');
+      EXPECT_NE(row[1], ' ');
+    }
+    for (int row : {12, 14, 17, 21, 23, 25}) EXPECT_EQ(twin.rowText(row), std::string(80, ' ')) << row;
+    for (int row = 4; row <= 23; ++row) EXPECT_TRUE(twin.coloured(row, 1, 80, 7, 1)) << row;
+    EXPECT_EQ(twin.text(24, 27, 25), " Press Enter to Continue ");
+  });
+  device.key(keys::down);  // any key leaves
+  expectFileMenu();
+  runFrom(showProgramInformation);
+}
+
+}  // namespace
+}  // namespace piptub
