@@ -3,73 +3,11 @@
 // and counts the bytes, so the counters say what each present costs the line.
 
 #include <benchmark/benchmark.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <memory>
-#include <stdexcept>
-#include <thread>
-
-#include "console/terminal/TerminalDevice.h"
+#include "PtyTerminal.h"
 
 namespace piptub {
 namespace {
-
-class PtyTerminal {
- public:
-  PtyTerminal() {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
-    drain_ = std::thread([this] {
-      char buffer[65536];
-      for (;;) {
-        ssize_t count = read(master_, buffer, sizeof buffer);
-        if (count <= 0) break;
-        bytes_ += static_cast<std::uint64_t>(count);
-      }
-    });
-    setenv("LC_ALL", "C.UTF-8", 1);
-    TerminalOptions options;
-    options.output = fdopen(dup(slave_), "w");
-    options.input = fdopen(dup(slave_), "r");
-    options.terminalType = "xterm-256color";
-    options.followResize = false;
-    options.normalScreen = false;
-    device_ = std::make_unique<TerminalDevice>(std::move(options));
-  }
-
-  TerminalDevice& device() { return *device_; }
-
-  // The byte count once the drain has caught up with everything written.
-  std::uint64_t settledBytes() {
-    std::uint64_t last = bytes_;
-    for (;;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      std::uint64_t now = bytes_;
-      if (now == last) return now;
-      last = now;
-    }
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::atomic<std::uint64_t> bytes_{0};
-  std::thread drain_;
-  std::unique_ptr<TerminalDevice> device_;
-};
-
-// One terminal for the whole run: curses is set up once per process.
-PtyTerminal& terminal() {
-  static PtyTerminal* instance = new PtyTerminal();
-  return *instance;
-}
 
 // Two screens that differ in every cell: characters and colours.
 ScreenBuffer patterned(int shift) {
@@ -83,7 +21,7 @@ ScreenBuffer patterned(int shift) {
 }
 
 void BM_FullScreenDraw(benchmark::State& state) {
-  auto& pty = terminal();
+  auto& pty = sharedPty();
   ScreenBuffer screens[2] = {patterned(0), patterned(1)};
   int next = 0;
   pty.device().present(screens[1]);
@@ -98,7 +36,7 @@ void BM_FullScreenDraw(benchmark::State& state) {
 BENCHMARK(BM_FullScreenDraw);
 
 void BM_OneCellChange(benchmark::State& state) {
-  auto& pty = terminal();
+  auto& pty = sharedPty();
   ScreenBuffer screen = patterned(0);
   pty.device().present(screen);
   std::uint64_t before = pty.settledBytes();

@@ -23,6 +23,9 @@ class ConsoleDevice {
   // The oldest waiting key as a key text, or empty text. With no key waiting
   // it may wait up to `wait` for one, so a polling loop does not spin.
   virtual std::string pollKey(std::chrono::milliseconds wait) = 0;
+  // The oldest key already waiting, or empty text: never waits, so a screen
+  // can tell keys typed ahead from a keyboard that has caught up.
+  virtual std::string waitingKey() = 0;
   // Lets time pass; keys typed meanwhile stay waiting.
   virtual void pause(std::chrono::milliseconds duration) = 0;
 

@@ -156,6 +156,12 @@ std::string ConsoleScreen::readKey() {
   return key;
 }
 
+std::string ConsoleScreen::readWaitingKey() {
+  std::string key = device_.waitingKey();
+  if (keyboardFlags_ & capsLock) applyCapsLock(key);
+  return key;
+}
+
 std::string ConsoleScreen::waitForKey() {
   std::string key;
   while ((key = readKey()).empty()) {

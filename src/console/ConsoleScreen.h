@@ -83,6 +83,10 @@ class ConsoleScreen {
 
   // Keyboard.
   std::string readKey();
+  // The oldest key already waiting, or empty text, at once: unlike readKey it
+  // neither waits nor brings the display up to date, so a screen can apply
+  // keys typed ahead one by one and draw once when none is left.
+  std::string readWaitingKey();
   // Polls readKey until a key arrives and returns it.
   std::string waitForKey();
   std::string readLine(std::string_view prompt, bool keepLine);

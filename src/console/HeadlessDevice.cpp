@@ -80,6 +80,15 @@ std::string HeadlessDevice::pollKey(Milliseconds wait) {
   throw ScriptEnded{};
 }
 
+std::string HeadlessDevice::waitingKey() {
+  if (script_.empty()) return {};
+  auto* key = std::get_if<std::string>(&script_.front());
+  if (!key) return {};
+  std::string waiting = std::move(*key);
+  script_.pop_front();
+  return waiting;
+}
+
 HeadlessDevice& HeadlessDevice::checkAtPause(std::function<void()> callback) {
   pauseChecks_.push_back(std::move(callback));
   return *this;

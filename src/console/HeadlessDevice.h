@@ -72,6 +72,9 @@ class HeadlessDevice : public ConsoleDevice {
   // ConsoleDevice
   void present(const ScreenBuffer& screen) override;
   std::string pollKey(Milliseconds wait) override;
+  // A key at the head of the script; a wait, a check or the end of the
+  // script means nothing is typed ahead, and is left for the next poll.
+  std::string waitingKey() override;
   void pause(Milliseconds duration) override;
   void beep() override { ++beeps_; }
   int playTune(std::string_view music) override;

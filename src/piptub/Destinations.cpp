@@ -1,5 +1,6 @@
 #include "frame/Destinations.h"
 
+#include "calendar/MonthCalendar.h"
 #include "frame/MainMenu.h"
 #include "frame/Program.h"
 #include "maintenance/DeleteWorkFile.h"
@@ -45,6 +46,8 @@ Next mainMenuChoice(int choice) {
       return Next{newWorkFile};
     case 7:
       return fileMaintenanceMenuEntry();
+    case 8:
+      return Next{monthCalendar};
     case 9:
       return Next{endProgram};
     default:

@@ -272,6 +272,30 @@ TEST_F(ConsoleScreenTest, CapsLockSwapsTheCaseOfLettersOnly) {
   EXPECT_EQ(console.keyboardFlags(), ConsoleScreen::numLock);
 }
 
+TEST_F(ConsoleScreenTest, ReadWaitingKeyTakesOnlyKeysTypedAheadAndNeverWaitsOrDraws) {
+  bool checked = false;
+  twin.device.setNow(2026, 12, 22, 10, 0, 0);
+  twin.device.key(keys::up).type("a").wait(std::chrono::seconds(1)).type("b").check([&] { checked = true; });
+  console.keyboardFlags(ConsoleScreen::capsLock);
+  console.putText("x");
+  EXPECT_EQ(console.readWaitingKey(), keys::up);
+  EXPECT_EQ(console.readWaitingKey(), "A");
+  // The user pauses: nothing waits, the pause is still to come and no time passed.
+  EXPECT_EQ(console.readWaitingKey(), "");
+  EXPECT_EQ(console.readWaitingKey(), "");
+  EXPECT_EQ(console.timeText(), "10:00:00");
+  EXPECT_EQ(twin.device.presents(), 0);
+  EXPECT_EQ(console.readKey(), "");
+  EXPECT_EQ(twin.device.presents(), 1);
+  while (console.readWaitingKey().empty()) console.readKey();
+  // A check stands for the program waiting: left for the next poll, as is the script's end.
+  EXPECT_EQ(console.readWaitingKey(), "");
+  EXPECT_FALSE(checked);
+  EXPECT_THROW(console.readKey(), ScriptEnded);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(console.readWaitingKey(), "");
+}
+
 TEST_F(ConsoleScreenTest, ReadLineWritesPromptEchoesAndHonoursBackspace) {
   twin.device.type("abx\bc\r");
   console.locate(5, 1);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -259,6 +261,47 @@ TEST_F(PiptubTerminal, FileMenuInformationBlankerAndDeletion) {
   expectTerminalRestored(folder_);
 }
 
+
+TEST_F(PiptubTerminal, TheCalendarPagesWithHeldArrowsAndLeadsToTheFileMenu) {
+  folder_.write("JOB.DAT", "");
+  TmuxSession tmux = start();
+  ASSERT_TRUE(tmux.waitForText("USE EXISTING WORK FILE"));
+  tmux.sendText("e");
+  ASSERT_TRUE(tmux.waitForText("ENTER NAME OF FILE YOU WANT TO USE:"));
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("IS THIS THE CORRECT FILE-NAME?"));
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("Program functions are:"));
+
+  std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  const char* names[] = {"January", "February", "March",     "April",   "May",      "June",
+                         "July",    "August",   "September", "October", "November", "December"};
+  const std::string month = names[today.tm_mon];
+  tmux.sendText("8");
+  ASSERT_TRUE(tmux.waitForText("TODAY'S DATE :")) << testing::PrintToString(tmux.screen());
+  EXPECT_NE(tmux.row(18).find("** " + month + ", " + std::to_string(today.tm_year + 1900) + " **"), std::string::npos)
+      << tmux.row(18);
+  EXPECT_EQ(tmux.row(3), std::string(17, ' ') + "SAT    SUN    MON   TUES   WED   THURS   FRI");
+  EXPECT_EQ(tmux.row(22), std::string(13, ' ') + " Month = \u2191 \u2193,      Year = \u2192 \u2190,       <ESC> to Quit");
+
+  // Twenty-four Downs in one burst, as from a held key: two years on, same month.
+  std::vector<std::string> burst = {"send-keys", "-t", "e2e"};
+  for (int i = 0; i < 24; ++i) burst.push_back("Down");
+  tmux.tmux(burst);
+  const std::string later = "** " + month + ", " + std::to_string(today.tm_year + 1902) + " **";
+  ASSERT_TRUE(tmux.waitForText(later)) << testing::PrintToString(tmux.screen());
+  EXPECT_EQ(tmux.row(24), "");  // the today line is gone
+
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("1 = Display Directory")) << testing::PrintToString(tmux.screen());
+  tmux.sendKeys({"Left"});
+  ASSERT_TRUE(tmux.waitForText("1 = ADD TASK"));
+  tmux.sendText("9");
+  ASSERT_TRUE(finished(tmux));
+  expectTerminalRestored(folder_);
+}
 
 }  // namespace
 }  // namespace piptub::e2e

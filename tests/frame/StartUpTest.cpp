@@ -125,10 +125,9 @@ TEST_F(StartUpTest, ChoiceNineShowsTheClosingScreenAndEnds) {
 TEST_F(StartUpTest, ChoicesNotYetAvailableBeepAndShowTheMenuAgain) {
   openJobDat();
   device.type("5");
-  device.type("8");
   device.wait(std::chrono::milliseconds(100));
   device.check([&] {
-    EXPECT_EQ(device.beeps(), 2);
+    EXPECT_EQ(device.beeps(), 1);
     checkMainMenu("USING : JOB.DAT");
   });
   EXPECT_FALSE(runProgram());
@@ -136,10 +135,11 @@ TEST_F(StartUpTest, ChoicesNotYetAvailableBeepAndShowTheMenuAgain) {
 
 TEST_F(StartUpTest, AThousandRoundsOfTheMenuAndEnd) {
   openJobDat();
-  for (int i = 0; i < 1000; ++i) device.type("5");
+  // Out to the calendar and the file menu and back, a thousand times over.
+  for (int i = 0; i < 1000; ++i) device.type("8\x1B" "77");
   device.type("9");
   EXPECT_TRUE(runProgram());
-  EXPECT_EQ(device.beeps(), 1000);
+  EXPECT_EQ(device.beeps(), 0);
   EXPECT_EQ(twin.text(12, 3, 7), "PIP-TUB");
 }
 

@@ -390,6 +390,20 @@ std::string TerminalDevice::pollKey(std::chrono::milliseconds waitFor) {
   }
 }
 
+// Takes in what the terminal has already sent, without waiting for more. A
+// sequence still incomplete is no key yet: it is left for the next poll.
+std::string TerminalDevice::waitingKey() {
+  for (;;) {
+    decoder_.expire(Clock::now());
+    if (auto key = decoder_.next()) {
+      if (tooSmall_) continue;  // as in pollKey
+      return *key;
+    }
+    if (!wait(0, true)) return {};
+    readInput();
+  }
+}
+
 void TerminalDevice::pause(std::chrono::milliseconds duration) {
   if (curses_) doupdate();
   // Keys typed meanwhile are read as they come, so that their timing (an Esc

@@ -61,6 +61,7 @@ class TerminalDevice : public ConsoleDevice {
   // ConsoleDevice
   void present(const ScreenBuffer& screen) override;
   std::string pollKey(std::chrono::milliseconds wait) override;
+  std::string waitingKey() override;
   void pause(std::chrono::milliseconds duration) override;
   void beep() override;
   int playTune(std::string_view music) override;

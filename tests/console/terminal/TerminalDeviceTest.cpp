@@ -185,6 +185,26 @@ TEST_F(TerminalDeviceOnPty, DecodesTypedKeysInOrder) {
   EXPECT_EQ(device_->pollKey(0ms), "");
 }
 
+TEST_F(TerminalDeviceOnPty, WaitingKeysAreTakenWithoutWaiting) {
+  EXPECT_EQ(device_->waitingKey(), "");
+  type("a\x1b[B");
+  // Until the bytes have crossed the line nothing is waiting; then both keys are.
+  std::string first;
+  for (int tries = 0; tries < 100 && first.empty(); ++tries) {
+    first = device_->waitingKey();
+    if (first.empty()) std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(first, "a");
+  EXPECT_EQ(device_->waitingKey(), keys::down);
+  EXPECT_EQ(device_->waitingKey(), "");
+  // The start of a sequence is no key yet; it stays for the next poll.
+  type("\x1b[");
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(device_->waitingKey(), "");
+  type("C");
+  EXPECT_EQ(device_->pollKey(500ms), keys::right);
+}
+
 TEST_F(TerminalDeviceOnPty, LoneEscapeArrivesWithoutAFollowingKey) {
   type("\x1b");
   std::string key;

@@ -1,0 +1,86 @@
+#pragma once
+
+// A TerminalDevice drawing into a pseudo-terminal. A thread drains the other
+// end and counts the bytes, so a benchmark can say what drawing costs the
+// line; keys can be typed into the same end.
+
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+
+#include "console/terminal/TerminalDevice.h"
+
+namespace piptub {
+
+class PtyTerminal {
+ public:
+  PtyTerminal() {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+    drain_ = std::thread([this] {
+      char buffer[65536];
+      for (;;) {
+        ssize_t count = read(master_, buffer, sizeof buffer);
+        if (count <= 0) break;
+        bytes_ += static_cast<std::uint64_t>(count);
+      }
+    });
+    setenv("LC_ALL", "C.UTF-8", 1);
+    TerminalOptions options;
+    options.output = fdopen(dup(slave_), "w");
+    options.input = fdopen(dup(slave_), "r");
+    options.terminalType = "xterm-256color";
+    options.followResize = false;
+    options.normalScreen = false;
+    device_ = std::make_unique<TerminalDevice>(std::move(options));
+  }
+
+  TerminalDevice& device() { return *device_; }
+
+  // Bytes typed on the keyboard, as the terminal sends them. Blocks while the
+  // line's input buffer is full.
+  void type(std::string_view bytes) {
+    while (!bytes.empty()) {
+      ssize_t count = write(master_, bytes.data(), bytes.size());
+      if (count <= 0) throw std::runtime_error("typing into the pty failed");
+      bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+  }
+
+  // The byte count once the drain has caught up with everything written.
+  std::uint64_t settledBytes() {
+    std::uint64_t last = bytes_;
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::uint64_t now = bytes_;
+      if (now == last) return now;
+      last = now;
+    }
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::atomic<std::uint64_t> bytes_{0};
+  std::thread drain_;
+  std::unique_ptr<TerminalDevice> device_;
+};
+
+// One terminal for the whole run: curses is set up once per process.
+inline PtyTerminal& sharedPty() {
+  static PtyTerminal* instance = new PtyTerminal();
+  return *instance;
+}
+
+}  // namespace piptub
