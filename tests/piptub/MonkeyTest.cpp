@@ -197,6 +197,8 @@ class Monkey {
     for (const Mark& mark : marks)
       if (twin_.text(mark.row, mark.column, static_cast<int>(std::string(mark.text).size())) == mark.text)
         return mark.screen;
+    for (int row = 2; row <= 20; row += 2)
+      if (twin_.text(row, 31, 8) == "TIME :  " && twin_.attribute(row, 31).background() == 0) return "blanker";
     return "other";
   }
 
