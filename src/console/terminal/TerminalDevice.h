@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/ConsoleDevice.h"
@@ -60,11 +61,12 @@ class TerminalDevice : public ConsoleDevice {
 
   // ConsoleDevice
   void present(const ScreenBuffer& screen) override;
-  std::string pollKey(std::chrono::milliseconds wait) override;
+  std::string pollKey(std::optional<std::chrono::milliseconds> wait) override;
   void pause(std::chrono::milliseconds duration) override;
   void beep() override;
   int playTune(std::string_view music) override;
   std::tm localTime() override;
+  std::chrono::milliseconds untilNextSecond() override;
   int setLocalTime(const std::tm& time) override;
   int printerSend(std::string_view bytes) override;
 
@@ -76,9 +78,11 @@ class TerminalDevice : public ConsoleDevice {
   void showNotice();
   void placeCursor(int row, int column, bool visible);
   void followSize();
-  // Waits up to timeoutMs for input (or, without wantInput, only for a resize);
-  // handles resizes meanwhile. True when input is ready.
-  bool wait(int timeoutMs, bool wantInput);
+  // What ended a wait.
+  enum class Woken { input, resize, timeout, signal };
+  // Waits up to timeoutMs (without a limit when negative) for input, or
+  // without wantInput only for a resize; handles a resize when it comes.
+  Woken wait(int timeoutMs, bool wantInput);
   void readInput();
 
   TerminalOptions options_;

@@ -192,6 +192,43 @@ TEST_F(TerminalDeviceOnPty, LoneEscapeArrivesWithoutAFollowingKey) {
   EXPECT_EQ(key, "\x1b");
 }
 
+// Without a limit the wait ends only for a key; an incomplete sequence
+// still resolves after the Esc delay, and one that resolves to no key goes on
+// waiting. A late typist ends the wait should it not end by itself, so a
+// fault fails rather than hangs.
+TEST_F(TerminalDeviceOnPty, AWaitWithoutALimitEndsForAKeyOrTheEscDelay) {
+  const struct {
+    const char* what;
+    std::string typed;
+    std::string key;
+  } cases[] = {{"nothing typed yet", "", "!"},
+               {"a lone Esc", "\x1b", "\x1b"},
+               {"Esc O, as Alt+Shift+O sends it", "\x1bO", std::string{'\0', '\x18'}},
+               {"a cut sequence, dropped", "\x1b[1", "!"}};
+  for (const auto& item : cases) {
+    type(item.typed);
+    std::thread typist([this] {
+      std::this_thread::sleep_for(500ms);
+      type("!");
+    });
+    std::string key = device_->pollKey(std::nullopt);
+    typist.join();
+    EXPECT_EQ(key, item.key) << item.what;
+    while (!device_->pollKey(50ms).empty()) {
+    }
+  }
+}
+
+// Woken at the clock's next second, the program reads the new second.
+TEST_F(TerminalDeviceOnPty, TheClockHasMovedOnWhenItsNextSecondIsDue) {
+  for (int tries = 0; tries < 3; ++tries) {
+    const std::tm before = device_->localTime();
+    std::this_thread::sleep_for(device_->untilNextSecond());
+    const std::tm after = device_->localTime();
+    EXPECT_NE(before.tm_sec, after.tm_sec);
+  }
+}
+
 TEST_F(TerminalDeviceOnPty, KeysTypedDuringAPauseStayWaiting) {
   type("xy");
   device_->pause(20ms);
