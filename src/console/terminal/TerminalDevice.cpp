@@ -122,11 +122,6 @@ struct TerminalDevice::Curses {
 
   std::array<cchar_t, screenColumns> run{};
 
-  // The reset bytes last handed to the signal handler, and what they were for.
-  int resetRow = -1;
-  int resetColumn = -1;
-  int resetLines = -1;
-  std::string resetBytes;
 
   void setUpColours() {
     bool colours = has_colors() && start_color() == OK;
@@ -186,19 +181,22 @@ struct TerminalDevice::Curses {
   // Bytes that leave the terminal usable with the cursor at row, column
   // (0-based): full scrolling region (which homes the cursor, so it comes
   // first), attributes and colours off, cursor placed and shown.
-  const std::string& resetFor(int row, int column) {
-    if (row != resetRow || column != resetColumn || LINES != resetLines) {
-      resetRow = row;
-      resetColumn = column;
-      resetLines = LINES;
-      resetBytes = capability("csr", 0, LINES - 1) + capability("sgr0") + capability("op") +
-                   capability("cup", row, column) + capability("cnorm");
-      terminal::TerminalRestore::setResetBytes(resetBytes);
-    }
-    return resetBytes;
+  static std::string resetFor(int row, int column) {
+    return capability("csr", 0, LINES - 1) + capability("sgr0") + capability("op") + capability("cup", row, column) +
+           capability("cnorm");
+  }
+
+  // What a signal handler writes when the program is stopped from outside:
+  // the reset with the cursor at column 1 of the row below the program's 25,
+  // a line feed from the 25th row that scrolls one row where the terminal
+  // has no more, so that the shell goes on at a row of its own and not in
+  // the middle of the screen. Depends only on the terminal's height.
+  static void armSignalReset() {
+    const std::string reset = capability("csr", 0, LINES - 1) + capability("sgr0") + capability("op") +
+                              capability("cup", std::min(screenRows, LINES) - 1, 0) + "\n" + capability("cnorm");
+    terminal::TerminalRestore::setResetBytes(reset);
   }
 };
-
 TerminalDevice::TerminalDevice(TerminalOptions options)
     : options_(std::move(options)), inputFd_(fileno(options_.input)), outputFd_(fileno(options_.output)) {
   inputFlags_ = blockingFlags(inputFd_);
@@ -242,8 +240,6 @@ TerminalDevice::TerminalDevice(TerminalOptions options)
 
   curses_->setUpColours();
   curses_->setUpGlyphs(unicode_);
-  // Until the first screen, a signal leaves the cursor at the top left.
-  curses_->resetFor(0, 0);
   layout();
 }
 
@@ -262,7 +258,10 @@ void TerminalDevice::close() {
   // where it was, so what follows (a shell prompt) appears there.
   endwin();
   std::fflush(options_.output);
-  terminal::writeAll(outputFd_, curses_->resetFor(cursorRow_, cursorColumn_));
+  terminal::writeAll(outputFd_, Curses::resetFor(cursorRow_, cursorColumn_));
+  // The terminal is as the program leaves it; a signal from here on has
+  // nothing more to put right than the modes.
+  terminal::TerminalRestore::setResetBytes({});
   delscreen(curses_->screen);
   curses_.reset();
 }
@@ -270,6 +269,7 @@ void TerminalDevice::close() {
 // --- Display ------------------------------------------------------------------
 
 void TerminalDevice::layout() {
+  Curses::armSignalReset();
   tooSmall_ = LINES < screenRows || COLS < screenColumns;
   shownValid_ = false;
   werase(stdscr);
@@ -328,7 +328,6 @@ void TerminalDevice::placeCursor(int row, int column, bool visible) {
   cursorVisible_ = visible;
   cursorRow_ = row;
   cursorColumn_ = column;
-  curses_->resetFor(row, column);
 }
 
 void TerminalDevice::followSize() {

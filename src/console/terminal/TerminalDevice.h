@@ -51,6 +51,8 @@ class TerminalDevice : public ConsoleDevice {
   // Ends curses and leaves the terminal as the program left it: the last
   // screen stays, attributes are off, and the cursor shows where the
   // program's cursor was. Also done by the destructor; later calls do nothing.
+  // (Stopped by a signal instead, the program leaves the cursor on the row
+  // below its screen; see TerminalRestore.)
   void close();
 
   // True when the locale is UTF-8 and code page 437 glyphs go out as Unicode.
@@ -102,7 +104,7 @@ class TerminalDevice : public ConsoleDevice {
   bool presented_ = false;
   bool tooSmall_ = false;
 
-  // Where the cursor was left, 0-based, for the reset bytes and close().
+  // Where the cursor was left, 0-based, for close().
   int cursorRow_ = 0;
   int cursorColumn_ = 0;
   int cursorVisible_ = -1;
