@@ -122,7 +122,6 @@ struct TerminalDevice::Curses {
 
   std::array<cchar_t, screenColumns> run{};
 
-
   void setUpColours() {
     bool colours = has_colors() && start_color() == OK;
     plan = terminal::ColourPlan::choose(colours, COLORS, COLOR_PAIRS);
@@ -192,11 +191,10 @@ struct TerminalDevice::Curses {
   // has no more, so that the shell goes on at a row of its own and not in
   // the middle of the screen. Depends only on the terminal's height.
   static void armSignalReset() {
-    const std::string reset = capability("csr", 0, LINES - 1) + capability("sgr0") + capability("op") +
-                              capability("cup", std::min(screenRows, LINES) - 1, 0) + "\n" + capability("cnorm");
-    terminal::TerminalRestore::setResetBytes(reset);
+    terminal::TerminalRestore::setResetBytes(resetFor(std::min(screenRows, LINES) - 1, 0) + "\n");
   }
 };
+
 TerminalDevice::TerminalDevice(TerminalOptions options)
     : options_(std::move(options)), inputFd_(fileno(options_.input)), outputFd_(fileno(options_.output)) {
   inputFlags_ = blockingFlags(inputFd_);

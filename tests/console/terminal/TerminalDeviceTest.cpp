@@ -313,7 +313,8 @@ TEST(TerminalDeviceStoppedBySignal, LastBytesPutTheCursorOnTheRowBelowTheScreen)
     std::size_t placed = tail.rfind(lastRow);
     ASSERT_NE(placed, std::string::npos) << testing::PrintToString(tail);
     // Only the line feed and the cursor's modes (cnorm) follow.
-    EXPECT_TRUE(std::regex_match(tail.substr(placed + lastRow.size()), std::regex("\r?\n(\x1b\\[\\?[0-9;]+[hl])+")))
+    const std::string modes = "(\x1b\\[\\?[0-9;]+[hl])*";
+    EXPECT_TRUE(std::regex_match(tail.substr(placed + lastRow.size()), std::regex(modes + "\r?\n" + modes)))
         << testing::PrintToString(tail);
     EXPECT_NE(tail.find("\x1b[39;49m"), std::string::npos) << testing::PrintToString(tail);
   }
