@@ -198,8 +198,8 @@ TEST_F(TerminalDeviceOnPty, LoneEscapeArrivesWithoutAFollowingKey) {
 
 // Without a limit the wait ends only for a key; an incomplete sequence
 // still resolves after the Esc delay, and one that resolves to no key goes on
-// waiting. A late typist ends the wait should it not end by itself, so a
-// fault fails rather than hangs.
+// waiting. A typist who presses "!" every half second ends the wait should
+// it not end by itself, so a fault fails rather than hangs.
 TEST_F(TerminalDeviceOnPty, AWaitWithoutALimitEndsForAKeyOrTheEscDelay) {
   const struct {
     const char* what;
@@ -211,11 +211,15 @@ TEST_F(TerminalDeviceOnPty, AWaitWithoutALimitEndsForAKeyOrTheEscDelay) {
                {"a cut sequence, dropped", "\x1b[1", "!"}};
   for (const auto& item : cases) {
     type(item.typed);
-    std::thread typist([this] {
-      std::this_thread::sleep_for(500ms);
-      type("!");
+    std::atomic<bool> returned{false};
+    std::thread typist([this, &returned] {
+      for (int tick = 1; !returned; ++tick) {
+        std::this_thread::sleep_for(10ms);
+        if (tick % 50 == 0) type("!");
+      }
     });
     std::string key = device_->pollKey(std::nullopt);
+    returned = true;
     typist.join();
     EXPECT_EQ(key, item.key) << item.what;
     while (!device_->pollKey(50ms).empty()) {
