@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -57,7 +58,7 @@ class ArrowRun : public ConsoleDevice {
     ++presents_;
     terminal_.present(screen);
   }
-  std::string pollKey(std::chrono::milliseconds wait) override {
+  std::string pollKey(std::optional<std::chrono::milliseconds> wait) override {
     return arrived_ == arrows_ ? std::string(1, keys::enter) : counted(terminal_.pollKey(wait));
   }
   std::string waitingKey() override { return arrived_ == arrows_ ? std::string() : counted(terminal_.waitingKey()); }
@@ -65,6 +66,7 @@ class ArrowRun : public ConsoleDevice {
   void beep() override { terminal_.beep(); }
   int playTune(std::string_view music) override { return terminal_.playTune(music); }
   std::tm localTime() override { return terminal_.localTime(); }
+  std::chrono::milliseconds untilNextSecond() override { return terminal_.untilNextSecond(); }
   int setLocalTime(const std::tm& time) override { return terminal_.setLocalTime(time); }
   int printerSend(std::string_view bytes) override { return terminal_.printerSend(bytes); }
 

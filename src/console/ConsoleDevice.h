@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,10 @@ class ConsoleDevice {
   // Brings the display up to date with the buffer.
   virtual void present(const ScreenBuffer& screen) = 0;
   // The oldest waiting key as a key text, or empty text. With no key waiting
-  // it may wait up to `wait` for one, so a polling loop does not spin.
-  virtual std::string pollKey(std::chrono::milliseconds wait) = 0;
+  // it waits for one up to `wait`, or without a limit (nullopt) until a key,
+  // a change of the display's size or a signal arrives. It may come back
+  // empty sooner; callers poll again.
+  virtual std::string pollKey(std::optional<std::chrono::milliseconds> wait) = 0;
   // The oldest key already waiting, or empty text: never waits, so a screen
   // can tell keys typed ahead from a keyboard that has caught up.
   virtual std::string waitingKey() = 0;
@@ -35,6 +38,8 @@ class ConsoleDevice {
 
   // Local date and time.
   virtual std::tm localTime() = 0;
+  // How long until the second of localTime() next changes.
+  virtual std::chrono::milliseconds untilNextSecond() = 0;
   // Sets the local date and time; tm_isdst is -1.
   virtual int setLocalTime(const std::tm& time) = 0;
 

@@ -151,7 +151,10 @@ void ConsoleScreen::present() {
 
 std::string ConsoleScreen::readKey() {
   present();
-  std::string key = device_.pollKey(idleWait);
+  std::optional<std::chrono::milliseconds> wait;
+  if (clockRead_) wait = device_.untilNextSecond();
+  clockRead_ = false;
+  std::string key = device_.pollKey(wait);
   if (keyboardFlags_ & capsLock) applyCapsLock(key);
   return key;
 }
@@ -243,9 +246,15 @@ void ConsoleScreen::playTune(std::string_view music) {
 
 // --- Clock ----------------------------------------------------------------------
 
-std::string ConsoleScreen::todayText() { return clock_text::dateText(device_.localTime()); }
+std::string ConsoleScreen::todayText() {
+  clockRead_ = true;
+  return clock_text::dateText(device_.localTime());
+}
 
-std::string ConsoleScreen::timeText() { return clock_text::timeText(device_.localTime()); }
+std::string ConsoleScreen::timeText() {
+  clockRead_ = true;
+  return clock_text::timeText(device_.localTime());
+}
 
 void ConsoleScreen::setSystemDate(std::string_view text) {
   auto date = clock_text::parseDate(text);

@@ -28,7 +28,9 @@ class ConsoleScreen {
   // Lock-state bits of keyboardFlags().
   static constexpr int capsLock = 0x40;
   static constexpr int numLock = 0x20;
-  // How long readKey may wait for a key when none is waiting.
+  // The step in which the headless twin's clock runs while the program waits
+  // for a key, as on a keyboard polled 25 times a second. On a terminal
+  // readKey blocks instead (see there).
   static constexpr std::chrono::milliseconds idleWait{40};
 
   explicit ConsoleScreen(ConsoleDevice& device);
@@ -82,6 +84,11 @@ class ConsoleScreen {
   int background() const { return background_; }
 
   // Keyboard.
+  // The oldest waiting key, or empty text. With no key waiting it first lets
+  // the device wait for one as long as nothing on screen can change: nothing
+  // between keys changes except a clock, so after todayText or timeText it
+  // waits until the clock's next second, and otherwise until a key, a resize
+  // or a signal. An idle screen thus costs no wake-ups, or one a second.
   std::string readKey();
   // The oldest key already waiting, or empty text, at once: unlike readKey it
   // neither waits nor brings the display up to date, so a screen can apply
@@ -148,6 +155,8 @@ class ConsoleScreen {
   ConsoleDevice& device_;
   ScreenBuffer screen_;
   std::uint64_t presented_ = 0;
+  // A clock text was read since readKey last waited: the screen may show it.
+  bool clockRead_ = false;
   int location_ = 0;
   int foreground_ = 7;
   int background_ = 0;

@@ -1,7 +1,9 @@
 #include "console/HeadlessDevice.h"
 
+#include <algorithm>
 #include <ctime>
 
+#include "console/ConsoleScreen.h"
 #include "console/Failure.h"
 
 namespace piptub {
@@ -56,8 +58,11 @@ void HeadlessDevice::advance(Milliseconds duration) {
 
 void HeadlessDevice::present(const ScreenBuffer&) { ++presents_; }
 
-std::string HeadlessDevice::pollKey(Milliseconds wait) {
+std::string HeadlessDevice::pollKey(std::optional<Milliseconds> wait) {
   ++polls_;
+  lastWait_ = wait;
+  if (wait) ++limitedPolls_;
+  const Milliseconds longest = std::min(wait.value_or(ConsoleScreen::idleWait), ConsoleScreen::idleWait);
   while (!script_.empty()) {
     Step& next = script_.front();
     if (auto* callback = std::get_if<std::function<void()>>(&next)) {
@@ -67,7 +72,7 @@ std::string HeadlessDevice::pollKey(Milliseconds wait) {
       continue;
     }
     if (auto* pending = std::get_if<Wait>(&next)) {
-      Milliseconds step = std::min(wait, pending->remaining);
+      Milliseconds step = std::min(longest, pending->remaining);
       advance(step);
       pending->remaining -= step;
       if (pending->remaining <= Milliseconds{0}) script_.pop_front();

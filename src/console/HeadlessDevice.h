@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,6 +23,11 @@ struct ScriptEnded {};
 // The console device of the headless twin: a scripted keyboard, a virtual
 // clock that runs only when the program waits, and captures of the speaker and
 // the printer. Nothing here touches the machine.
+//
+// While the script waits, each empty poll lets the clock run by what the
+// program asked to wait, but never by more than ConsoleScreen::idleWait, so
+// the clock runs in the same steps whether a screen waits for its clock's
+// next second or for a key alone; lastWait() tells which it asked for.
 class HeadlessDevice : public ConsoleDevice {
  public:
   using Milliseconds = std::chrono::milliseconds;
@@ -68,10 +74,15 @@ class HeadlessDevice : public ConsoleDevice {
   // --- Counters ---
   int polls() const { return polls_; }
   int presents() const { return presents_; }
+  // How long the program let the latest poll wait for a key; nothing where
+  // it set no limit.
+  std::optional<Milliseconds> lastWait() const { return lastWait_; }
+  // Polls that had a limit: the program had read a clock text before them.
+  int limitedPolls() const { return limitedPolls_; }
 
   // ConsoleDevice
   void present(const ScreenBuffer& screen) override;
-  std::string pollKey(Milliseconds wait) override;
+  std::string pollKey(std::optional<Milliseconds> wait) override;
   // A key at the head of the script; a wait, a check or the end of the
   // script means nothing is typed ahead, and is left for the next poll.
   std::string waitingKey() override;
@@ -79,6 +90,7 @@ class HeadlessDevice : public ConsoleDevice {
   void beep() override { ++beeps_; }
   int playTune(std::string_view music) override;
   std::tm localTime() override { return now(); }
+  Milliseconds untilNextSecond() override { return Milliseconds{1000} - subSecond_; }
   int setLocalTime(const std::tm& time) override;
   int printerSend(std::string_view bytes) override;
 
@@ -108,6 +120,8 @@ class HeadlessDevice : public ConsoleDevice {
   std::map<int, Fault> printerFaults_;
   int polls_ = 0;
   int presents_ = 0;
+  std::optional<Milliseconds> lastWait_;
+  int limitedPolls_ = 0;
 };
 
 }  // namespace piptub

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "console/HeadlessConsole.h"
 #include "console/KeyText.h"
 
@@ -259,6 +262,34 @@ TEST_F(ConsoleScreenTest, ReadKeyIsEmptyWhileTheUserWaitsAndTheClockRuns) {
   EXPECT_EQ(key, "x");
   EXPECT_EQ(empty, 2000 / ConsoleScreen::idleWait.count());
   EXPECT_EQ(console.timeText(), "10:00:02");
+}
+
+// Between keys only a clock can change what a screen shows: readKey lets the
+// device wait without a limit unless a clock text was read since the last
+// wait, and then only until the clock's next second.
+TEST_F(ConsoleScreenTest, ReadKeyWaitsForTheClocksNextSecondOnlyAfterAClockTextWasRead) {
+  twin.device.setNow(2026, 12, 22, 10, 0, 0);
+  twin.device.wait(std::chrono::seconds(2)).type("x");
+  using std::chrono::milliseconds;
+  const struct {
+    const char* what;
+    std::function<void()> read;
+    std::optional<milliseconds> wait;
+  } cases[] = {
+      {"no clock read", [] {}, std::nullopt},
+      {"the time read 40 ms past the second", [&] { console.timeText(); }, milliseconds(960)},
+      {"nothing read since that wait", [] {}, std::nullopt},
+      {"the date read 120 ms past the second", [&] { console.todayText(); }, milliseconds(880)},
+      {"both read", [&] {
+         console.todayText();
+         console.timeText();
+       }, milliseconds(840)},
+  };
+  for (const auto& item : cases) {
+    item.read();
+    EXPECT_EQ(console.readKey(), "") << item.what;
+    EXPECT_EQ(twin.device.lastWait(), item.wait) << item.what;
+  }
 }
 
 TEST_F(ConsoleScreenTest, CapsLockSwapsTheCaseOfLettersOnly) {

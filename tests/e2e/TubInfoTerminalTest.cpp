@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "PaneChecks.h"
@@ -95,20 +96,40 @@ TEST_F(TubInfoTerminal, ShowsANoticeOnASmallTerminalAndTheScreenOnceItFits) {
   expectTerminalRestored(folder_);
 }
 
-TEST_F(TubInfoTerminal, SigtermRestoresTheTerminalAndKeepsTheScreen) {
-  // The inner shell writes its pid and becomes tub-info, so the signal reaches
-  // the program itself; the braces keep the shell's "Terminated" off the pane.
-  TmuxSession tmux(optionsFor("{ sh -c 'echo $$ > pid; exec \"$0\"' " + quoted(tubInfo) + "; } 2>/dev/null"));
-  ASSERT_TRUE(tmux.waitForText("PRESS ANY KEY TO EXIT")) << testing::PrintToString(tmux.screen());
-  int pid = std::stoi(folder_.read("pid"));
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
+// Stopped from outside, the program restores the terminal, keeps its last
+// screen and leaves the shell a row of its own below it: on a terminal of 25
+// rows the screen moves up one row to make room.
+TEST_F(TubInfoTerminal, ASignalRestoresTheTerminalAndLeavesTheShellARowBelowTheScreen) {
+  const struct {
+    int signal;
+    int rows;
+  } cases[] = {{SIGTERM, 25}, {SIGHUP, 25}, {SIGINT, 27}};
+  for (const auto& item : cases) {
+    SCOPED_TRACE(std::string(strsignal(item.signal)) + " on " + std::to_string(item.rows) + " rows");
+    TempFolder folder;
+    // The inner shell writes its pid and becomes tub-info, so the signal
+    // reaches the program itself; the braces keep the shell's "Terminated"
+    // off the pane.
+    auto path = folder.write(
+        "run.sh", script("{ sh -c 'echo $$ > pid; exec \"$0\"' " + quoted(tubInfo) + "; } 2>/dev/null"), true);
+    TmuxSession::Options options;
+    options.rows = item.rows;
+    options.command = "sh " + quoted(path.string());
+    TmuxSession tmux(options);
+    ASSERT_TRUE(tmux.waitForText("PRESS ANY KEY TO EXIT")) << testing::PrintToString(tmux.screen());
+    ASSERT_EQ(kill(std::stoi(folder.read("pid")), item.signal), 0);
 
-  ASSERT_TRUE(finished(tmux)) << testing::PrintToString(tmux.screen());
-  EXPECT_EQ(folder_.read("status"), std::to_string(128 + SIGTERM) + "\n");
-  expectTerminalRestored(folder_);
-  // The last screen stays, and the shell carries on at the program's cursor.
-  EXPECT_EQ(tmux.row(3), std::string(27, ' ') + " PIP-TUB INFORMATION.");
-  EXPECT_EQ(tmux.row(24), std::string(27, ' ') + " PRESS ANY KEY TO EXIT done");
+    ASSERT_TRUE(tmux.waitUntil([&] { return folder.exists("modes") && tmux.waitForText("done", {}); }))
+        << testing::PrintToString(tmux.screen());
+    EXPECT_EQ(folder.read("status"), std::to_string(128 + item.signal) + "\n");
+    expectTerminalRestored(folder);
+    const int scrolled = item.rows == 25 ? 1 : 0;
+    EXPECT_EQ(tmux.row(3 - scrolled), std::string(27, ' ') + " PIP-TUB INFORMATION.");
+    EXPECT_EQ(tmux.row(24 - scrolled), std::string(27, ' ') + " PRESS ANY KEY TO EXIT");
+    EXPECT_EQ(tmux.row(26 - scrolled), "done") << testing::PrintToString(tmux.screen());
+    EXPECT_EQ(tmux.cursor().row, 26 - scrolled);
+    EXPECT_EQ(tmux.cursor().column, 5);
+  }
 }
 
 TEST(TubInfoWithoutTerminal, RefusesWithAMessage) {

@@ -72,6 +72,22 @@ TEST_F(StartUpTest, TitleThenMainMenu) {
   EXPECT_EQ(console.keyboardFlags() & ConsoleScreen::capsLock, ConsoleScreen::capsLock);
 }
 
+// The start-up box and the name field show no clock and wait for a key
+// alone; the main menu, whose clock runs, wakes at each second of the clock.
+TEST_F(StartUpTest, OnlyTheMenuWithItsClockWakesWhileTheUserWaits) {
+  device.wait(std::chrono::seconds(5));
+  device.check([&] { EXPECT_EQ(device.limitedPolls(), 0) << "start-up box"; });
+  device.type("e").wait(std::chrono::seconds(5));
+  device.check([&] { EXPECT_EQ(device.limitedPolls(), 0) << "name field"; });
+  device.type("\r\r").wait(std::chrono::milliseconds(2500));
+  device.check([&] {
+    EXPECT_EQ(twin.text(24, 31, 13), "TIME :  14:05");
+    EXPECT_GT(device.limitedPolls(), 0);
+    EXPECT_EQ(device.lastWait(), device.untilNextSecond()) << "main menu";
+  });
+  EXPECT_FALSE(runProgram());
+}
+
 TEST_F(StartUpTest, TitleScreenBoxAndItsPause) {
   console.setColor(7, 1);
   console.clearScreen();

@@ -91,5 +91,13 @@ TEST(TubInfo, WaitsForAKeyWithoutEnding) {
   EXPECT_EQ(twin.text(24, 28, 23), " PRESS ANY KEY TO EXIT ");
 }
 
+TEST(TubInfo, WaitsForTheKeyWithoutWakingForAClock) {
+  HeadlessConsole twin;
+  twin.device.wait(std::chrono::seconds(30));
+  twin.run([&] { runTubInfo(twin.console); });
+  EXPECT_GT(twin.device.polls(), 0);
+  EXPECT_EQ(twin.device.limitedPolls(), 0);
+}
+
 }  // namespace
 }  // namespace piptub

@@ -84,6 +84,11 @@ int blockingFlags(int fd) {
   return flags;
 }
 
+// A wait for poll(), in milliseconds from 0 to INT_MAX.
+int pollTimeout(std::chrono::milliseconds left) {
+  return static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
+}
+
 // A character this locale can put out as one narrow cell.
 bool encodable(wchar_t character) {
   char bytes[MB_LEN_MAX];
@@ -116,12 +121,6 @@ struct TerminalDevice::Curses {
   std::array<Look, 256> looks{};
 
   std::array<cchar_t, screenColumns> run{};
-
-  // The reset bytes last handed to the signal handler, and what they were for.
-  int resetRow = -1;
-  int resetColumn = -1;
-  int resetLines = -1;
-  std::string resetBytes;
 
   void setUpColours() {
     bool colours = has_colors() && start_color() == OK;
@@ -181,16 +180,18 @@ struct TerminalDevice::Curses {
   // Bytes that leave the terminal usable with the cursor at row, column
   // (0-based): full scrolling region (which homes the cursor, so it comes
   // first), attributes and colours off, cursor placed and shown.
-  const std::string& resetFor(int row, int column) {
-    if (row != resetRow || column != resetColumn || LINES != resetLines) {
-      resetRow = row;
-      resetColumn = column;
-      resetLines = LINES;
-      resetBytes = capability("csr", 0, LINES - 1) + capability("sgr0") + capability("op") +
-                   capability("cup", row, column) + capability("cnorm");
-      terminal::TerminalRestore::setResetBytes(resetBytes);
-    }
-    return resetBytes;
+  static std::string resetFor(int row, int column) {
+    return capability("csr", 0, LINES - 1) + capability("sgr0") + capability("op") + capability("cup", row, column) +
+           capability("cnorm");
+  }
+
+  // What a signal handler writes when the program is stopped from outside:
+  // the reset with the cursor at column 1 of the row below the program's 25,
+  // a line feed from the 25th row that scrolls one row where the terminal
+  // has no more, so that the shell goes on at a row of its own and not in
+  // the middle of the screen. Depends only on the terminal's height.
+  static void armSignalReset() {
+    terminal::TerminalRestore::setResetBytes(resetFor(std::min(screenRows, LINES) - 1, 0) + "\n");
   }
 };
 
@@ -237,8 +238,6 @@ TerminalDevice::TerminalDevice(TerminalOptions options)
 
   curses_->setUpColours();
   curses_->setUpGlyphs(unicode_);
-  // Until the first screen, a signal leaves the cursor at the top left.
-  curses_->resetFor(0, 0);
   layout();
 }
 
@@ -257,7 +256,10 @@ void TerminalDevice::close() {
   // where it was, so what follows (a shell prompt) appears there.
   endwin();
   std::fflush(options_.output);
-  terminal::writeAll(outputFd_, curses_->resetFor(cursorRow_, cursorColumn_));
+  terminal::writeAll(outputFd_, Curses::resetFor(cursorRow_, cursorColumn_));
+  // The terminal is as the program leaves it; a signal from here on has
+  // nothing more to put right than the modes.
+  terminal::TerminalRestore::setResetBytes({});
   delscreen(curses_->screen);
   curses_.reset();
 }
@@ -265,6 +267,7 @@ void TerminalDevice::close() {
 // --- Display ------------------------------------------------------------------
 
 void TerminalDevice::layout() {
+  Curses::armSignalReset();
   tooSmall_ = LINES < screenRows || COLS < screenColumns;
   shownValid_ = false;
   werase(stdscr);
@@ -323,7 +326,6 @@ void TerminalDevice::placeCursor(int row, int column, bool visible) {
   cursorVisible_ = visible;
   cursorRow_ = row;
   cursorColumn_ = column;
-  curses_->resetFor(row, column);
 }
 
 void TerminalDevice::followSize() {
@@ -337,7 +339,7 @@ void TerminalDevice::followSize() {
 
 // --- Keyboard and time ------------------------------------------------------------
 
-bool TerminalDevice::wait(int timeoutMs, bool wantInput) {
+TerminalDevice::Woken TerminalDevice::wait(int timeoutMs, bool wantInput) {
   pollfd fds[2];
   nfds_t count = 0;
   if (wantInput) fds[count++] = pollfd{inputFd_, POLLIN, 0};
@@ -347,10 +349,11 @@ bool TerminalDevice::wait(int timeoutMs, bool wantInput) {
     fds[count++] = pollfd{resize_->fd(), POLLIN, 0};
   }
   int ready = poll(count ? fds : nullptr, count, timeoutMs);
-  if (ready <= 0) return false;
+  if (ready == 0) return Woken::timeout;
+  if (ready < 0) return Woken::signal;
   if (resizeSlot >= 0 && fds[resizeSlot].revents != 0 && resize_->takePending() && curses_) followSize();
   // POLLHUP and POLLERR count as ready too: the read then reports the hangup.
-  return wantInput && fds[0].revents != 0;
+  return wantInput && fds[0].revents != 0 ? Woken::input : Woken::resize;
 }
 
 void TerminalDevice::readInput() {
@@ -364,8 +367,9 @@ void TerminalDevice::readInput() {
   throw TerminalHangup();
 }
 
-std::string TerminalDevice::pollKey(std::chrono::milliseconds waitFor) {
-  const auto deadline = Clock::now() + waitFor;
+std::string TerminalDevice::pollKey(std::optional<std::chrono::milliseconds> waitFor) {
+  std::optional<Clock::time_point> deadline;
+  if (waitFor) deadline = Clock::now() + *waitFor;
   for (;;) {
     auto now = Clock::now();
     decoder_.expire(now);
@@ -375,17 +379,24 @@ std::string TerminalDevice::pollKey(std::chrono::milliseconds waitFor) {
       return *key;
     }
 
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-    long long timeout = std::max<long long>(0, left);
+    int timeout = deadline ? pollTimeout(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now)) : -1;
     // A lone Esc waits only until it can be told from the start of a sequence.
-    if (auto expiry = decoder_.timeToExpiry(now)) timeout = std::min<long long>(timeout, std::max<long long>(0, expiry->count()));
-    if (wait(static_cast<int>(std::min<long long>(timeout, INT_MAX)), true)) {
+    if (auto expiry = decoder_.timeToExpiry(now)) {
+      int untilExpiry = pollTimeout(*expiry);
+      timeout = timeout < 0 ? untilExpiry : std::min(timeout, untilExpiry);
+    }
+    Woken woken = wait(timeout, true);
+    if (woken == Woken::input) {
       readInput();
       continue;
     }
-    if (Clock::now() >= deadline) {
+    if (deadline ? Clock::now() >= *deadline : woken != Woken::timeout) {
+      // Time is up, or without a limit a resize or a signal came: the caller
+      // may have something to show.
       decoder_.expire(Clock::now());
-      return decoder_.next().value_or(std::string());
+      while (auto key = decoder_.next())
+        if (!tooSmall_) return *key;
+      return {};
     }
   }
 }
@@ -399,7 +410,7 @@ std::string TerminalDevice::waitingKey() {
       if (tooSmall_) continue;  // as in pollKey
       return *key;
     }
-    if (!wait(0, true)) return {};
+    if (wait(0, true) != Woken::input) return {};
     readInput();
   }
 }
@@ -413,7 +424,7 @@ void TerminalDevice::pause(std::chrono::milliseconds duration) {
   for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
     if (auto expiry = decoder_.timeToExpiry(now)) left = std::min<long long>(left, std::max<long long>(0, expiry->count()));
-    if (wait(static_cast<int>(std::min<long long>(left, INT_MAX)), true)) readInput();
+    if (wait(pollTimeout(std::chrono::milliseconds{left}), true) == Woken::input) readInput();
     decoder_.expire(Clock::now());
   }
 }
@@ -424,11 +435,22 @@ void TerminalDevice::beep() {
 
 int TerminalDevice::playTune(std::string_view) { return errors::advancedFeature; }
 
+// The same clock for the time and for the wait until its next second: time()
+// may read a coarser copy that lags the second by a few milliseconds, and a
+// clock woken at its second would then show the old one.
 std::tm TerminalDevice::localTime() {
-  std::time_t now = std::time(nullptr);
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::time_t seconds = now.tv_sec;
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&seconds, &local);
   return local;
+}
+
+std::chrono::milliseconds TerminalDevice::untilNextSecond() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return std::chrono::ceil<std::chrono::milliseconds>(std::chrono::nanoseconds{1'000'000'000 - now.tv_nsec});
 }
 
 int TerminalDevice::setLocalTime(const std::tm& time) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/ConsoleDevice.h"
@@ -50,6 +51,8 @@ class TerminalDevice : public ConsoleDevice {
   // Ends curses and leaves the terminal as the program left it: the last
   // screen stays, attributes are off, and the cursor shows where the
   // program's cursor was. Also done by the destructor; later calls do nothing.
+  // (Stopped by a signal instead, the program leaves the cursor on the row
+  // below its screen; see TerminalRestore.)
   void close();
 
   // True when the locale is UTF-8 and code page 437 glyphs go out as Unicode.
@@ -60,12 +63,13 @@ class TerminalDevice : public ConsoleDevice {
 
   // ConsoleDevice
   void present(const ScreenBuffer& screen) override;
-  std::string pollKey(std::chrono::milliseconds wait) override;
+  std::string pollKey(std::optional<std::chrono::milliseconds> wait) override;
   std::string waitingKey() override;
   void pause(std::chrono::milliseconds duration) override;
   void beep() override;
   int playTune(std::string_view music) override;
   std::tm localTime() override;
+  std::chrono::milliseconds untilNextSecond() override;
   int setLocalTime(const std::tm& time) override;
   int printerSend(std::string_view bytes) override;
 
@@ -77,9 +81,11 @@ class TerminalDevice : public ConsoleDevice {
   void showNotice();
   void placeCursor(int row, int column, bool visible);
   void followSize();
-  // Waits up to timeoutMs for input (or, without wantInput, only for a resize);
-  // handles resizes meanwhile. True when input is ready.
-  bool wait(int timeoutMs, bool wantInput);
+  // What ended a wait.
+  enum class Woken { input, resize, timeout, signal };
+  // Waits up to timeoutMs (without a limit when negative) for input, or
+  // without wantInput only for a resize; handles a resize when it comes.
+  Woken wait(int timeoutMs, bool wantInput);
   void readInput();
 
   TerminalOptions options_;
@@ -99,7 +105,7 @@ class TerminalDevice : public ConsoleDevice {
   bool presented_ = false;
   bool tooSmall_ = false;
 
-  // Where the cursor was left, 0-based, for the reset bytes and close().
+  // Where the cursor was left, 0-based, for close().
   int cursorRow_ = 0;
   int cursorColumn_ = 0;
   int cursorVisible_ = -1;

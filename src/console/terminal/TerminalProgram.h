@@ -9,7 +9,9 @@ namespace piptub {
 // Runs one program on the real terminal: sets up the terminal backend, hands
 // the program its ConsoleScreen, and restores the terminal on every way out
 // (normal end, SIGTERM, SIGHUP, SIGINT, a crash), leaving the program's last
-// screen and cursor where the program put them. Returns the exit status.
+// screen in place: at a normal end with the cursor where the program put it,
+// after a signal at the start of the row below the screen. Returns the exit
+// status.
 int runOnTerminal(const char* programName, const std::function<void(ConsoleScreen&)>& program);
 
 }  // namespace piptub

@@ -10,8 +10,9 @@ namespace piptub::terminal {
 // and the crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP,
 // SIGSYS, SIGXCPU, SIGXFSZ), a handler running on a stack of its own
 // writes the reset bytes the display last gave (attributes off, cursor shown
-// at the program's position), restores the modes, and raises the signal again
-// with its default action, so the exit status still tells what happened.
+// at the start of the row below the program's screen), restores the modes,
+// and raises the signal again with its default action, so the exit status
+// still tells what happened.
 // Signals the caller ignores (nohup) stay ignored. One may exist at a time.
 // Writes all the bytes with async-signal-safe calls only; a terminal that
 // lags, or a descriptor left non-blocking, gets a bounded wait.

@@ -1,5 +1,6 @@
 // TerminalDevice on a pseudo-terminal: what it writes for a change, how keys
-// typed on the other end come back, and what a hangup does.
+// typed on the other end come back, how long it waits, what a hangup does,
+// and the last bytes when a signal stops the program.
 
 #include "console/terminal/TerminalDevice.h"
 
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +21,7 @@
 #include <thread>
 
 #include "console/KeyText.h"
+#include "console/terminal/TerminalRestore.h"
 
 namespace piptub {
 namespace {
@@ -212,6 +216,47 @@ TEST_F(TerminalDeviceOnPty, LoneEscapeArrivesWithoutAFollowingKey) {
   EXPECT_EQ(key, "\x1b");
 }
 
+// Without a limit the wait ends only for a key; an incomplete sequence
+// still resolves after the Esc delay, and one that resolves to no key goes on
+// waiting. A typist who presses "!" every half second ends the wait should
+// it not end by itself, so a fault fails rather than hangs.
+TEST_F(TerminalDeviceOnPty, AWaitWithoutALimitEndsForAKeyOrTheEscDelay) {
+  const struct {
+    const char* what;
+    std::string typed;
+    std::string key;
+  } cases[] = {{"nothing typed yet", "", "!"},
+               {"a lone Esc", "\x1b", "\x1b"},
+               {"Esc O, as Alt+Shift+O sends it", "\x1bO", std::string{'\0', '\x18'}},
+               {"a cut sequence, dropped", "\x1b[1", "!"}};
+  for (const auto& item : cases) {
+    type(item.typed);
+    std::atomic<bool> returned{false};
+    std::thread typist([this, &returned] {
+      for (int tick = 1; !returned; ++tick) {
+        std::this_thread::sleep_for(10ms);
+        if (tick % 50 == 0) type("!");
+      }
+    });
+    std::string key = device_->pollKey(std::nullopt);
+    returned = true;
+    typist.join();
+    EXPECT_EQ(key, item.key) << item.what;
+    while (!device_->pollKey(50ms).empty()) {
+    }
+  }
+}
+
+// Woken at the clock's next second, the program reads the new second.
+TEST_F(TerminalDeviceOnPty, TheClockHasMovedOnWhenItsNextSecondIsDue) {
+  for (int tries = 0; tries < 3; ++tries) {
+    const std::tm before = device_->localTime();
+    std::this_thread::sleep_for(device_->untilNextSecond());
+    const std::tm after = device_->localTime();
+    EXPECT_NE(before.tm_sec, after.tm_sec);
+  }
+}
+
 TEST_F(TerminalDeviceOnPty, KeysTypedDuringAPauseStayWaiting) {
   type("xy");
   device_->pause(20ms);
@@ -237,6 +282,66 @@ TEST_F(TerminalDeviceOnPty, HangupEndsThePoll) {
   ::close(master_);
   master_ = -1;
   EXPECT_THROW(device_->pollKey(500ms), TerminalHangup);
+}
+
+// A program stopped from outside leaves the shell a row of its own: after
+// the reset, the cursor goes to column 1 of row 25 (or of the last row of a
+// smaller terminal) and a line feed takes it to the row below the screen,
+// scrolling where there is none. Run in a child that the signal ends.
+TEST(TerminalDeviceStoppedBySignal, LastBytesPutTheCursorOnTheRowBelowTheScreen) {
+  for (int rows : {25, 30, 20}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = 80;
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(master);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      terminal::TerminalRestore restore(slave);
+      TerminalOptions options;
+      options.output = fdopen(dup(slave), "w");
+      options.input = fdopen(dup(slave), "r");
+      options.terminalType = "xterm-256color";
+      options.followResize = false;
+      TerminalDevice device(std::move(options));
+      ScreenBuffer screen;
+      screen.fillRows(1, ScreenBuffer::rows, Cell{'.', Attribute::of(7, 1)});
+      screen.moveCursor(12, 40);
+      device.present(screen);
+      kill(getpid(), SIGTERM);
+      _exit(1);
+    }
+    ::close(slave);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t count; (count = read(master, buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(count));
+    ::close(master);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+
+    // The drawing (on a terminal too small for it, the size notice) comes
+    // first and ends with the program's cursor; then the reset: full
+    // scrolling region, colours off, the row below, cursor shown.
+    const std::string lastRow = "\x1b[" + std::to_string(std::min(rows, 25)) + ";1H";
+    std::size_t reset = output.rfind("\x1b[1;" + std::to_string(rows) + "r");
+    ASSERT_NE(reset, std::string::npos) << testing::PrintToString(output);
+    if (rows >= 25) EXPECT_LT(output.rfind("\x1b[12;40H"), reset);
+    const std::string tail = output.substr(reset);
+    std::size_t placed = tail.rfind(lastRow);
+    ASSERT_NE(placed, std::string::npos) << testing::PrintToString(tail);
+    // Only the line feed and the cursor's modes (cnorm) follow.
+    const std::string modes = "(\x1b\\[\\?[0-9;]+[hl])*";
+    EXPECT_TRUE(std::regex_match(tail.substr(placed + lastRow.size()), std::regex(modes + "\r?\n" + modes)))
+        << testing::PrintToString(tail);
+    EXPECT_NE(tail.find("\x1b[39;49m"), std::string::npos) << testing::PrintToString(tail);
+  }
 }
 
 }  // namespace
