@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>  // renameat2
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -157,6 +158,18 @@ void removeLeftovers(const std::filesystem::path& folder, std::string_view prefi
   ::closedir(dir);
 }
 
+// Renames a file unless the new name exists: 0 or an errno value, EEXIST
+// when it exists. Where the file system refuses RENAME_NOREPLACE, a hard link
+// under the new name (which fails when the name exists) and then removing the
+// old one does the same.
+int moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
 }  // namespace
 
 ReplacementFile::~ReplacementFile() { discard(); }
@@ -167,7 +180,7 @@ void ReplacementFile::reach(Stage stage) const {
   if (options_.reached) options_.reached(stage);
 }
 
-int ReplacementFile::open(const std::filesystem::path& target) {
+int ReplacementFile::open(const std::filesystem::path& target, Existing existing) {
   discard();
 
   Target resolved = followLinks(target);
@@ -196,6 +209,7 @@ int ReplacementFile::open(const std::filesystem::path& target) {
   if (code == noUnnamedFiles) code = createNamed();
   if (code) return fail(code);
   target_ = resolved.path;
+  existing_ = existing;
   buffer_.reserve(bufferLimit);
   reach(Stage::created);
   return 0;
@@ -306,7 +320,9 @@ int ReplacementFile::commit() {
 
   // The descriptor, and with it the lock on the temporary, is kept until the
   // temporary name is gone, so no other copy takes it for a leftover.
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errorCodeForErrno(errno));
+  const int moved = existing_ == Existing::replace ? (::rename(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errno)
+                                                    : moveWithoutReplacing(temporary_, target_);
+  if (moved) return fail(errorCodeForErrno(moved));
   temporary_.clear();
   reach(Stage::renamed);
 
@@ -333,6 +349,7 @@ void ReplacementFile::discard() {
     ::close(fd_);
     fd_ = -1;
   }
+  existing_ = Existing::replace;
   target_.clear();
   folder_.clear();
   prefix_.clear();

@@ -44,7 +44,12 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
   ~ReplacementFile();
 
-  int open(const std::filesystem::path& target);
+  // What a file found under the target name at commit() means.
+  enum class Existing {
+    replace,  // the old version, to be replaced
+    keep,     // somebody else's file: it stays, and the commit fails with 58
+  };
+  int open(const std::filesystem::path& target, Existing existing = Existing::replace);
   int write(std::string_view bytes);
   int commit();
   void discard();
@@ -64,6 +69,7 @@ class ReplacementFile {
   void reach(Stage stage) const;
 
   Options options_;
+  Existing existing_ = Existing::replace;
   std::filesystem::path target_;     // the file replaced: a symbolic link's final target
   std::filesystem::path folder_;     // the folder it is in
   std::string prefix_;               // ".<name>.", the start of its temporaries' names
