@@ -19,6 +19,7 @@ namespace piptub {
 struct ConsoleScreen::OpenFiles {
   std::optional<RecordReader> input;
   ReplacementFile output;
+  std::filesystem::path outputPath;
   // The file being changed, held against other copies from its reading to
   // its new version's commit.
   FileLock change;
@@ -130,6 +131,7 @@ void ConsoleScreen::openOutput(std::string_view name) {
   if (int code = files_->output.open(resolved.path, newFile ? ReplacementFile::Existing::keep
                                                             : ReplacementFile::Existing::replace))
     raise(code);
+  files_->outputPath = resolved.path;
 }
 
 bool ConsoleScreen::atEndOfFile() const { return !files_->input || files_->input->atEnd(); }
@@ -153,8 +155,11 @@ void ConsoleScreen::writeRecordFields(const std::vector<std::string>& fields) {
 
 void ConsoleScreen::closeFiles() {
   files_->input.reset();
-  if (files_->output.isOpen())
+  if (files_->output.isOpen()) {
     if (int code = files_->output.commit()) raise(code);
+    // A change is complete once its new version is in place.
+    if (files_->outputPath == files_->changing) endChange();
+  }
 }
 
 void ConsoleScreen::abandonFiles() {

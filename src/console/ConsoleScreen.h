@@ -126,9 +126,9 @@ class ConsoleScreen {
   // one: its output then never replaces a file that appeared meanwhile
   // (58).
   void openInputForChange(std::string_view name);
-  // Lets other copies change the file again. A save calls it once the new
-  // version is in place; the menus call it, since no change goes on behind
-  // them.
+  // Lets other copies change the file again. closeFiles() does so once the
+  // file's new version is in place; the menus call it, since no change goes
+  // on behind them.
   void endChange();
   void openOutput(std::string_view name);
   bool atEndOfFile() const;
