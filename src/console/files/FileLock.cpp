@@ -21,18 +21,34 @@ namespace {
 // open and our lock.
 constexpr int maxAttempts = 100;
 
-// Opened without waiting, so that a pipe under the name cannot hang the
-// program; for writing where that is allowed, since some network file
-// systems give an exclusive lock only to a descriptor that may write.
-int openToLock(const std::filesystem::path& path) {
-  constexpr int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  int fd = ::open(path.c_str(), O_RDWR | flags);
-  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY || errno == EISDIR))
-    fd = ::open(path.c_str(), O_RDONLY | flags);
-  return fd;
-}
+constexpr int openFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Some network file systems give an exclusive lock only to a descriptor
+// that may write. The file is opened for reading first, since a file held
+// open for writing would keep its file system from being made read-only;
+// only where reading cannot lock is it opened again for writing, if that is
+// allowed, and locked through that.
+LockOutcome lockMaybeWritable(const std::filesystem::path& path, int& fd, const struct stat& opened) {
+  LockOutcome outcome = tryExclusiveLock(fd);
+  if (outcome != LockOutcome::unsupported) return outcome;
+  int writable = ::open(path.c_str(), O_RDWR | openFlags);
+  struct stat again {};
+  if (writable < 0) return outcome;
+  if (::fstat(writable, &again) != 0 || !sameFile(opened, again)) {
+    ::close(writable);
+    return outcome;
+  }
+  const LockOutcome second = tryExclusiveLock(writable);
+  if (second == LockOutcome::unsupported) {
+    ::close(writable);
+    return outcome;
+  }
+  ::close(fd);
+  fd = writable;
+  return second;
+}
 
 int openFailure(int errnoValue) { return errnoValue == ENOENT ? errors::fileNotFound : errorCodeForErrno(errnoValue); }
 
@@ -53,14 +69,16 @@ FileLock::~FileLock() { release(); }
 int FileLock::acquire(const std::filesystem::path& path) {
   release();
   for (int attempt = 0; attempt < maxAttempts; ++attempt) {
-    int fd = openToLock(path);
+    // Opened without waiting, so that a pipe under the name cannot hang the
+    // program.
+    int fd = ::open(path.c_str(), O_RDONLY | openFlags);
     if (fd < 0) return openFailure(errno);
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
       ::close(fd);
       return errors::pathFileAccess;
     }
-    const LockOutcome outcome = tryExclusiveLock(fd);
+    const LockOutcome outcome = lockMaybeWritable(path, fd, opened);
     if (outcome == LockOutcome::heldElsewhere) {
       ::close(fd);
       return errors::permissionDenied;
