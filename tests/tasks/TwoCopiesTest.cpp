@@ -93,6 +93,31 @@ TEST_F(TwoCopiesTest, ASecondCopyIsRefusedWhileTheFirstAddsAndBothEntriesAreKept
   EXPECT_EQ(folder.read("JOB.DAT"), old + line({"FROM A", "12-22-2026"}) + line({"FROM B", "12-22-2026"}));
 }
 
+TEST_F(TwoCopiesTest, EveryOperationThatMayWriteHoldsTheFileWhileTheListStillShowsIt) {
+  struct Case {
+    const char* choice;  // of A's main menu
+    const char* finish;  // what ends it: an empty task, a kept entry, Esc without an edit
+  };
+  for (Case c : {Case{"1", "\r"}, {"2", "a"}, {"4", "\x1B"}}) {
+    folder.write("JOB.DAT", old);
+    a.device.type(c.choice);
+    a.device.check([&] {
+      b.device.type("3");
+      b.device.check([&] { EXPECT_EQ(b.twin.text(23, 1, 8), "No.  1  ") << c.choice; });
+      b.device.type("\x1B");
+      for (const char* writer : {"1", "2", "4"}) {
+        b.device.type(writer);
+        b.expectGeneralError(" 70 - 800 ");
+      }
+      b.runFrom(mainMenuNormalEntry());
+    });
+    a.device.type(c.finish);
+    a.runFrom(mainMenuNormalEntry());
+    EXPECT_TRUE(isFree()) << c.choice;
+    EXPECT_EQ(folder.read("JOB.DAT"), old) << c.choice;
+  }
+}
+
 TEST_F(TwoCopiesTest, ANewFileOverOneThatAnotherCopyChangesIsRefusedBeforeAnythingIsTyped) {
   folder.write("JOB.DAT", old);
   a.device.type("1");
