@@ -78,6 +78,7 @@ int FileLock::acquire(const std::filesystem::path& path) {
       ::close(fd);
       return errors::pathFileAccess;
     }
+    if (opened_) opened_();
     const LockOutcome outcome = lockMaybeWritable(path, fd, opened);
     if (outcome == LockOutcome::heldElsewhere) {
       ::close(fd);

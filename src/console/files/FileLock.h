@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 namespace piptub {
 
@@ -23,6 +24,9 @@ LockOutcome tryExclusiveLock(int fd);
 class FileLock {
  public:
   FileLock() = default;
+  // For tests: `opened` is called between each opening of the file and its
+  // lock, where another copy's save may replace it.
+  explicit FileLock(std::function<void()> opened) : opened_(std::move(opened)) {}
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
   ~FileLock();
@@ -38,6 +42,7 @@ class FileLock {
   bool isLocked() const { return locked_; }
 
  private:
+  std::function<void()> opened_;
   int fd_ = -1;
   bool locked_ = false;
 };

@@ -60,6 +60,25 @@ TEST_F(FileLockTest, TheLockIsOnTheFileUnderTheNameAfterASave) {
   EXPECT_EQ(third.acquire(file_), 70);
 }
 
+TEST_F(FileLockTest, AFileReplacedBetweenItsOpeningAndItsLockIsLockedAfresh) {
+  int replacements = 0;
+  FileLock lock([&] {
+    if (replacements++ > 0) return;
+    ReplacementFile save;  // another copy's save, in that instant
+    ASSERT_EQ(save.open(file_), 0);
+    ASSERT_EQ(save.write("\"saved\"\r\n"), 0);
+    ASSERT_EQ(save.commit(), 0);
+  });
+  ASSERT_EQ(lock.acquire(file_), 0);
+  EXPECT_EQ(replacements, 2);
+  struct stat held {}, named {};
+  ASSERT_EQ(::fstat(lock.descriptor(), &held), 0);
+  ASSERT_EQ(::stat(file_.c_str(), &named), 0);
+  EXPECT_EQ(held.st_ino, named.st_ino);
+  FileLock other;
+  EXPECT_EQ(other.acquire(file_), 70);
+}
+
 TEST_F(FileLockTest, AKilledHolderLetsGoAtOnce) {
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
