@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "console/ConsoleScreen.h"
+#include "console/files/FileLock.h"
 #include "console/files/HostErrors.h"
 #include "console/files/RecordReader.h"
 #include "console/files/ReplacementFile.h"
@@ -18,6 +19,12 @@ namespace piptub {
 struct ConsoleScreen::OpenFiles {
   std::optional<RecordReader> input;
   ReplacementFile output;
+  std::filesystem::path outputPath;
+  // The file being changed, held against other copies from its reading to
+  // its new version's commit.
+  FileLock change;
+  std::filesystem::path changing;
+  bool changingNewFile = false;  // it did not exist when the change began
 };
 
 namespace {
@@ -29,6 +36,21 @@ std::filesystem::path workingDirectory() {
   std::error_code error;
   auto path = std::filesystem::current_path(error);
   return error ? std::filesystem::path("/") : path;
+}
+
+// Reads what is left of an open file; 0 or an error code.
+int readRest(int fd, std::string& data) {
+  data.clear();
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) return 0;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errorCodeForErrno(errno);
+    }
+    data.append(buffer, static_cast<std::size_t>(got));
+  }
 }
 
 // Reads a whole file; 0 or an error code.
@@ -43,21 +65,9 @@ int readWhole(const std::filesystem::path& path, std::string& data) {
     return errors::pathFileAccess;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  data.clear();
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      int code = errorCodeForErrno(errno);
-      ::close(fd);
-      return code;
-    }
-    data.append(buffer, static_cast<std::size_t>(got));
-  }
+  int code = readRest(fd, data);
   ::close(fd);
-  return 0;
+  return code;
 }
 
 }  // namespace
@@ -84,11 +94,44 @@ void ConsoleScreen::openInput(std::string_view name) {
   files_->input.emplace(std::move(data));
 }
 
+void ConsoleScreen::openInputForChange(std::string_view name) {
+  abandonFiles();
+  endChange();
+  auto resolved = fileSystem_->resolve(name);
+  if (resolved.error) raise(resolved.error);
+  if (int code = files_->change.acquire(resolved.path)) {
+    if (code == errors::fileNotFound) {
+      files_->changing = resolved.path;
+      files_->changingNewFile = true;
+    }
+    raise(code);
+  }
+  files_->changing = resolved.path;
+  // Read through the locked descriptor: what is read is the file that is held.
+  std::string data;
+  if (int code = readRest(files_->change.descriptor(), data)) {
+    endChange();
+    raise(code);
+  }
+  files_->input.emplace(std::move(data));
+}
+
+void ConsoleScreen::endChange() {
+  files_->change.release();
+  files_->changing.clear();
+  files_->changingNewFile = false;
+}
+
 void ConsoleScreen::openOutput(std::string_view name) {
   abandonFiles();
   auto resolved = fileSystem_->resolve(name);
   if (resolved.error) raise(resolved.error);
-  if (int code = files_->output.open(resolved.path)) raise(code);
+  // A new file must not replace one that another copy made meanwhile.
+  const bool newFile = files_->changingNewFile && files_->changing == resolved.path;
+  if (int code = files_->output.open(resolved.path, newFile ? ReplacementFile::Existing::keep
+                                                            : ReplacementFile::Existing::replace))
+    raise(code);
+  files_->outputPath = resolved.path;
 }
 
 bool ConsoleScreen::atEndOfFile() const { return !files_->input || files_->input->atEnd(); }
@@ -112,8 +155,11 @@ void ConsoleScreen::writeRecordFields(const std::vector<std::string>& fields) {
 
 void ConsoleScreen::closeFiles() {
   files_->input.reset();
-  if (files_->output.isOpen())
+  if (files_->output.isOpen()) {
     if (int code = files_->output.commit()) raise(code);
+    // A change is complete once its new version is in place.
+    if (files_->outputPath == files_->changing) endChange();
+  }
 }
 
 void ConsoleScreen::abandonFiles() {

@@ -124,6 +124,19 @@ class ConsoleScreen {
   // time. An output file replaces the old one only when closeFiles() has
   // written it completely.
   void openInput(std::string_view name);
+  // Opens a file to read it as the first step of changing it, and holds it
+  // against every other copy of the program that wants to change it, until
+  // endChange() or the end of the program however it ends. Such a copy is
+  // refused with 70 when it opens the file so; copies that only read it are
+  // never kept waiting. Where the file system keeps no locks the file is read
+  // all the same. A change that finds no file (53) is the making of a new
+  // one: its output then never replaces a file that appeared meanwhile
+  // (58).
+  void openInputForChange(std::string_view name);
+  // Lets other copies change the file again. closeFiles() does so once the
+  // file's new version is in place; the menus call it, since no change goes
+  // on behind them.
+  void endChange();
   void openOutput(std::string_view name);
   bool atEndOfFile() const;
   std::vector<std::string> readRecordFields(int count);

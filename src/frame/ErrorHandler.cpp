@@ -114,14 +114,16 @@ bool printerWait(ConsoleScreen& console) {
   return true;
 }
 
-// The failed operation is abandoned: a file it had open is closed, and a
-// file it was writing is dropped, so the old one stays as it was. It may also
-// have narrowed the text window: the messages and the screen that follows
-// work with the whole screen again. Comments it replaced were never saved and
-// are dropped with it; were the flag left set, the next save of another
-// operation would be taken for a comment save and skip its notice.
+// The failed operation is abandoned: a file it had open is closed, a file it
+// was writing is dropped, so the old one stays as it was, and a file it held
+// to change is let go. It may also have narrowed the text window: the
+// messages and the screen that follows work with the whole screen again.
+// Comments it replaced were never saved and are dropped with it; were the
+// flag left set, the next save of another operation would be taken for a
+// comment save and skip its notice.
 void abandonOperation(Program& program) {
   program.console.abandonFiles();
+  program.console.endChange();
   program.console.setTextWindow();
   program.commentsEdited = false;
   program.commentEditMode = 0;

@@ -34,6 +34,9 @@ void draw(Program& program) {
 }
 
 Next mainMenu(Program& program) {
+  // No change of the work file goes on behind a menu: one that came back
+  // without saving (nothing to save, a transfer) lets the file go here.
+  program.console.endChange();
   program.choiceLetterColour = 7;
   program.commentEditMode = 0;
   draw(program);

@@ -19,6 +19,9 @@ Next programStart(Program& program) {
 
 Next startUpSequence(Program& program) {
   ConsoleScreen& console = program.console;
+  // Started over (a new file not cleared, a deleted work file): whatever the
+  // program was changing is let go.
+  console.endChange();
   program.dueCount = 0;
   console.setColor(7, 1);
   console.clearScreen();

@@ -60,6 +60,7 @@ namespace {
 
 Next fileMaintenanceMenu(Program& program) {
   ConsoleScreen& console = program.console;
+  console.endChange();  // no change of the work file goes on behind a menu
   drawMenu(console, entries);
   labelled(console, 22, "DRIVE : ", program.workPath);
   labelled(console, 20, "USING : ", program.workFileName);

@@ -125,7 +125,7 @@ void enterComments(Program& program) {
 }  // namespace
 
 Next addTasks(Program& program) {
-  loadWorkFile(program);
+  loadWorkFile(program, WorkFileUse::change);
   return Next{taskEntryLoop};
 }
 

@@ -77,7 +77,7 @@ bool keepEntry(Program& program) {
 
 Next deleteTasks(Program& program) {
   ConsoleScreen& console = program.console;
-  loadWorkFile(program);
+  loadWorkFile(program, WorkFileUse::change);
   TaskTable keptTable;
   int keptCount = 0;
 

@@ -113,7 +113,7 @@ Next viewComments(Program& program) {
   // A walk-through saves only what it replaced itself.
   program.commentsEdited = false;
   program.commentEditMode = 0;
-  loadWorkFile(program);
+  loadWorkFile(program, WorkFileUse::change);
 
   const int entries = program.table.entryCount;
   for (int entry = 1; entry <= entries; ++entry) {

@@ -33,13 +33,16 @@ void fill(TaskEntry& entry, std::vector<std::string>& fields) {
 
 }  // namespace
 
-void loadWorkFile(Program& program) {
+void loadWorkFile(Program& program, WorkFileUse use) {
   ConsoleScreen& console = program.console;
   TaskTable& table = program.table;
   table.clear();
   {
     const auto at = console.step(openForReadingStep);
-    console.openInput(program.workFileName);
+    if (use == WorkFileUse::change)
+      console.openInputForChange(program.workFileName);
+    else
+      console.openInput(program.workFileName);
   }
   const auto at = console.step(readRecordStep);
   while (!console.atEndOfFile()) {

@@ -5,8 +5,18 @@
 
 namespace piptub {
 
-// Empties the task table and reads the whole work file into it.
-void loadWorkFile(Program& program);
+enum class WorkFileUse {
+  read,    // the operation only reads the entries
+  change,  // it may write the file: add, delete, the comments, a new file
+};
+
+// Empties the task table and reads the whole work file into it. An operation
+// that may change the file loads it for a change: from then until it writes
+// the file, or until it is abandoned or goes back to a menu, another copy of
+// the program that loads the same file for a change is refused (70 at the
+// load), so that neither can write over entries the other saved. Readers are
+// never refused and never refuse anyone.
+void loadWorkFile(Program& program, WorkFileUse use = WorkFileUse::read);
 
 // The steps of one writing of the work file, by the locations their failures
 // carry: opening for writing, writing a record, closing.
@@ -18,7 +28,8 @@ struct WriteSteps {
 
 // Writes rows 1 to `rows` of `table` as the new work file, in the record
 // format every operation writes. The old file is replaced only once the new
-// one is complete; a failure on the way leaves it as it was.
+// one is complete; a failure on the way leaves it as it was. Once it is,
+// other copies may change the file again.
 void writeWorkFile(Program& program, const TaskTable& table, int rows, const WriteSteps& steps);
 
 // Writes rows 1 to entryCount - 1 as the new work file. After View and edit

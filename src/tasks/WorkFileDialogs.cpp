@@ -128,7 +128,14 @@ void askWorkFileName(Program& program, NameMode mode) {
   }
 
   program.workFileName = name;
-  const bool exists = ErrorHandler::attempt(program, existenceTestStep, [&] { console.openInput(name); });
+  // A new file over an existing one changes that file: it is held from here,
+  // before anything is typed, so a copy that is changing it refuses at once.
+  const bool exists = ErrorHandler::attempt(program, existenceTestStep, [&] {
+    if (mode == NameMode::newFile)
+      console.openInputForChange(name);
+    else
+      console.openInput(name);
+  });
   if (!exists) return;
   if (mode == NameMode::newFile) {
     console.beep();

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -253,6 +257,101 @@ TEST_F(ReplacementFileTest, FullDiskLeavesTheOldFileAlone) {
     EXPECT_EQ(read(target), old) << size;
     EXPECT_EQ(namesIn(disk.path()), std::vector<std::string>{"TASKS.DAT"}) << size;
   }
+}
+
+// The copy of a replacement a kill left behind in the folder, if any.
+struct KillCase {
+  ReplacementFile::Stage stage;
+  bool unnamed;         // unnamed temporaries, or named ones from the start
+  bool leavesLeftover;  // the kill leaves a hidden temporary beside the file
+  bool replaced;        // the file already has the new contents
+};
+
+class KilledSaveTest : public ReplacementFileTest {
+ protected:
+  bool unnamedFilesWork() const {
+    int fd = ::open(temp_.path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
+  }
+  // Replaces target_ in a child process that SIGKILL stops the moment the
+  // replacement reaches `stage`.
+  void replaceKilledAt(const KillCase& c, const std::string& bytes) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      ReplacementFile file({c.unnamed, [&c](ReplacementFile::Stage reached) {
+                              if (reached == c.stage) ::raise(SIGKILL);
+                            }});
+      if (file.open(target_) == 0)
+        for (std::size_t at = 0; at < bytes.size(); at += 1000) file.write(bytes.substr(at, 1000));
+      file.commit();
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  }
+};
+
+TEST_F(KilledSaveTest, AKillAtAnyStepLeavesTheFileWholeAndTheNextSaveLeavesNothingElse) {
+  using S = ReplacementFile::Stage;
+  // Larger than the buffer, so that a kill while writing leaves part of it.
+  const std::string bytes = allBytes(200'000);
+  for (KillCase c : {KillCase{S::created, true, false, false}, {S::writing, true, false, false},
+                     {S::synced, true, false, false}, {S::named, true, true, false}, {S::renamed, true, false, true},
+                     {S::created, false, true, false}, {S::writing, false, true, false},
+                     {S::synced, false, true, false}, {S::named, false, true, false},
+                     {S::renamed, false, false, true}}) {
+    if (c.unnamed && !unnamedFilesWork()) continue;  // such a file system saves as the named cases show
+    const std::string where = "stage " + std::to_string(static_cast<int>(c.stage)) + (c.unnamed ? " unnamed" : " named");
+    writeOld(target_, old_);
+    replaceKilledAt(c, bytes);
+    EXPECT_EQ(read(target_), c.replaced ? bytes : old_) << where;
+    std::vector<std::string> names = namesIn(temp_.path());
+    EXPECT_EQ(names.size(), c.leavesLeftover ? 2u : 1u) << where;
+    if (c.stage == S::named && names.size() == 2) {  // complete, just not renamed yet
+      EXPECT_EQ(read(temp_.path() / names.front()), bytes) << where;
+    }
+
+    ReplacementFile next;
+    ASSERT_EQ(next.open(target_), 0);
+    ASSERT_EQ(next.write("next"), 0);
+    ASSERT_EQ(next.commit(), 0);
+    EXPECT_EQ(read(target_), "next") << where;
+    EXPECT_EQ(namesIn(temp_.path()), std::vector<std::string>{"TASKS.DAT"}) << where;
+  }
+}
+
+TEST_F(ReplacementFileTest, LeftoversAreRemovedButNotWhatAnotherSaveHolds) {
+  writeOld(target_, old_);
+  writeOld(temp_.path() / ".TASKS.DAT.abc123", "left by a kill");
+  writeOld(temp_.path() / ".TASKS.DAT.LOCKED", "being written by another copy");
+  const int holder = ::open((temp_.path() / ".TASKS.DAT.LOCKED").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  // Not of the form of a temporary of this file: never touched.
+  const std::vector<std::string> others = {".OTHER.DAT.abc123", ".TASKS.DAT.backup1", ".TASKS.DAT.ab-123",
+                                           ".TASKS.DAT.link12", "TASKS.DAT.abc123"};
+  for (const std::string& name : others)
+    if (name != ".TASKS.DAT.link12") writeOld(temp_.path() / name, "mine");
+  fs::create_symlink("TASKS.DAT.abc123", temp_.path() / ".TASKS.DAT.link12");
+
+  // Another copy in the middle of its own save, on a named temporary.
+  ReplacementFile other({false, {}});
+  ASSERT_EQ(other.open(target_), 0);
+  ASSERT_EQ(other.write("other"), 0);
+
+  ReplacementFile file;
+  ASSERT_EQ(file.open(target_), 0);
+  ASSERT_EQ(file.write("new"), 0);
+  ASSERT_EQ(file.commit(), 0);
+  ::close(holder);
+  EXPECT_FALSE(fs::exists(temp_.path() / ".TASKS.DAT.abc123"));
+  EXPECT_TRUE(fs::exists(temp_.path() / ".TASKS.DAT.LOCKED"));
+  for (const std::string& name : others) EXPECT_TRUE(fs::symlink_status(temp_.path() / name).type() != fs::file_type::not_found) << name;
+  EXPECT_EQ(read(target_), "new");
+
+  ASSERT_EQ(other.commit(), 0);
+  EXPECT_EQ(read(target_), "other");
 }
 
 TEST(HostErrors, ErrnoValuesMapToTheProgramsCodes) {
