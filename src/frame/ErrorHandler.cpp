@@ -115,11 +115,13 @@ bool printerWait(ConsoleScreen& console) {
 }
 
 // The failed operation is abandoned: a file it had open is closed, and a
-// file it was writing is dropped, so the old one stays as it was. It may also
-// have narrowed the text window: the messages and the screen that follows
-// work with the whole screen again.
+// file it was writing is dropped, so the old one stays as it was; a printout
+// it had begun is dropped, so no part of it is printed. It may also have
+// narrowed the text window: the messages and the screen that follows work
+// with the whole screen again.
 void abandonOperation(Program& program) {
   program.console.abandonFiles();
+  program.console.abandonPrintout();
   program.console.setTextWindow();
 }
 

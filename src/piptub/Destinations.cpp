@@ -5,6 +5,7 @@
 #include "maintenance/FileMaintenanceMenu.h"
 #include "tasks/AddTask.h"
 #include "tasks/EndProgram.h"
+#include "tasks/PrintTasks.h"
 #include "tasks/WorkFileDialogs.h"
 
 // Which choice of which menu leads to which screen: the one place that says it.
@@ -27,6 +28,8 @@ Next mainMenuChoice(int choice) {
   switch (choice) {
     case 1:
       return Next{addTasks};
+    case 5:
+      return Next{[](Program& program) { return printTasks(program, PrintOrigin::mainMenu); }};
     case 6:
       return Next{newWorkFile};
     case 7:
@@ -44,6 +47,8 @@ Next fileMenuChoice(int choice) {
       return Next{displayDirectory};
     case 2:
       return Next{changeWorkPath};
+    case 5:
+      return Next{[](Program& program) { return printTasks(program, PrintOrigin::fileMaintenanceMenu); }};
     case 7:
       return mainMenuNormalEntry();
     default:

@@ -126,10 +126,10 @@ TEST_F(FileMaintenanceMenuTest, BackToTheMainMenuWithChoice7OrTheLeftArrow) {
 }
 
 TEST_F(FileMaintenanceMenuTest, ChoicesNotYetAvailableBeep) {
-  device.type("345689");
+  device.type("34689");
   expectMenu();
   EXPECT_TRUE(runMenu());
-  EXPECT_EQ(device.beeps(), 6);
+  EXPECT_EQ(device.beeps(), 5);
 }
 
 }  // namespace

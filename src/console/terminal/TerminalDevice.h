@@ -31,7 +31,7 @@ struct TerminalOptions {
   bool followResize = true;
   // Draw on the normal screen, so the last screen stays after the end.
   bool normalScreen = true;
-  // Where printer lines go; none attached when empty.
+  // Where printer lines go; the system print spooler when empty.
   std::unique_ptr<terminal::PrinterPort> printer;
 };
 
@@ -67,6 +67,8 @@ class TerminalDevice : public ConsoleDevice {
   std::tm localTime() override;
   int setLocalTime(const std::tm& time) override;
   int printerSend(std::string_view bytes) override;
+  int printerFinishJob() override;
+  void printerCancelJob() override;
 
  private:
   struct Curses;
