@@ -124,11 +124,11 @@ TEST_F(StartUpTest, ChoiceNineShowsTheClosingScreenAndEnds) {
 
 TEST_F(StartUpTest, ChoicesNotYetAvailableBeepAndShowTheMenuAgain) {
   openJobDat();
-  device.type("2345");
+  device.type("234");
   device.type("8");
   device.wait(std::chrono::milliseconds(100));
   device.check([&] {
-    EXPECT_EQ(device.beeps(), 5);
+    EXPECT_EQ(device.beeps(), 4);
     checkMainMenu("USING : JOB.DAT");
   });
   EXPECT_FALSE(runProgram());
