@@ -180,7 +180,10 @@ int CupsPrinter::submit(Destination& destination) {
 }
 
 int CupsPrinter::finish() {
-  if (!open_) return 0;  // nothing was printed: no job
+  if (job_.empty()) {  // no line was taken: no job
+    cancel();
+    return 0;
+  }
   const CupsLibrary* cups = library();
   if (!cups) return errors::deviceFault;
   PipeSignalHeld held;
