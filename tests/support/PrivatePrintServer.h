@@ -65,6 +65,8 @@ class PrivatePrintServer {
   bool waitUntilIdle() { return waitFor("test -z \"$(lpstat -o Test)\""); }
   // The bytes of the last job printed.
   std::string printed() const { return folder_.read("server/out.prn"); }
+  // Empties the queue's file, so the next job's arrival can be seen.
+  void clearPrinted() const { folder_.write("server/out.prn", ""); }
   // How many jobs were printed to the end.
   int completedJobs() { return count("lpstat -W completed -o Test"); }
   // How many jobs the queue holds in any state.
