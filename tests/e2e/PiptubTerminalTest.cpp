@@ -145,7 +145,8 @@ TEST_F(PiptubTerminal, ANewFileWithOneEntryTypedOnTheKeyboard) {
 
 TEST_F(PiptubTerminal, TheTaskListGoesToThePrintSpoolerAsOneJob) {
   PrivatePrintServer server;
-  folder_.write("JOB.DAT", "\"call bob\",\"12-01-2026\",\"063027\",\"dept:7\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+  folder_.write("JOB.DAT",
+                "\"call bob\",\"12-01-2026\",\"063027\",\"dept:7\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
   TmuxSession tmux = start({{"CUPS_SERVER", server.socket()}});
   ASSERT_TRUE(tmux.waitForText("USE EXISTING WORK FILE"));
   tmux.sendKeys({"Enter"});
@@ -166,8 +167,9 @@ TEST_F(PiptubTerminal, TheTaskListGoesToThePrintSpoolerAsOneJob) {
 
   ASSERT_TRUE(server.waitUntilIdle());
   EXPECT_EQ(server.printed(), "\r\nFILE: JOB.DAT" + std::string(6, ' ') + " JOB " + std::string(26, ' ') +
-                                  "Reference        Due-Date\r\n" + std::string(79, '=') + "\r\nNUMBER 1      call bob" +
-                                  std::string(28, ' ') + "dept:7" + std::string(11, ' ') + "06-30-27\r\n\r\n\f\r\n");
+                                  "Reference        Due-Date\r\n" + std::string(79, '=') +
+                                  "\r\nNUMBER 1      call bob" + std::string(28, ' ') + "dept:7" +
+                                  std::string(11, ' ') + "06-30-27\r\n\r\n\f\r\n");
   EXPECT_EQ(server.completedJobs(), 1);
 }
 

@@ -39,7 +39,8 @@ class EntrySheetTest : public FrameFixture {
     for (int row = 1; row <= 12; ++row) program.table.row(row).job = "task " + std::to_string(row);
     program.table.entryCount = 12;
     TaskEntry& entry = program.table.row(12);
-    entry = TaskEntry{"call bob", "12-01-2026", "063027", "dept:7", "", {"about the roof", "", "and the shed", "", "x"}};
+    entry = TaskEntry{"call bob", "12-01-2026", "063027", "dept:7", "",
+                      {"about the roof", "", "and the shed", "", "x"}};
     program.table.row(3) = TaskEntry{"pay rent", "12-02-2026", "", "", "", {}};
   }
 };

@@ -116,9 +116,9 @@ TEST_F(PrintTasksTest, OverlongFieldsFromElsewhereGoOnAtTheirColumn) {
                                   // the task text fills columns 15 to 80, its last 4 go on at column 15
                                   "NUMBER 1 " + std::string(5, ' ') + job.substr(0, 66) + "\r\n" +
                                   std::string(14, ' ') + "jjjj" + std::string(32, ' ') +
-                                  // the reference reaches past column 67: the due date starts a line of its own
-                                  std::string(30, 'r') + "\r\n" + std::string(50, ' ') + "rrrrr" + std::string(12, ' ') +
-                                  "12-31-31\r\n" + ending);
+                                  // so does the reference at 51, and the due date follows on its second line
+                                  std::string(30, 'r') + "\r\n" + std::string(50, ' ') + "rrrrr" +
+                                  std::string(12, ' ') + "12-31-31\r\n" + ending);
 }
 
 TEST_F(PrintTasksTest, APrinterFaultOnALineShowsItsMessageAndTheRetryPrintsEachLineOnce) {
@@ -141,7 +141,8 @@ TEST_F(PrintTasksTest, APrinterFaultOnALineShowsItsMessageAndTheRetryPrintsEachL
     fresh.device.failPrinterLine(5, item.code, 2);
     for (int time = 0; time < 2; ++time) {
       fresh.device.check([&] {
-        EXPECT_EQ(fresh.text(24, item.column, static_cast<int>(item.message.size())), item.message) << item.code;
+        const int length = static_cast<int>(item.message.size());
+        EXPECT_EQ(fresh.text(24, item.column, length), item.message) << item.code;
         EXPECT_TRUE(fresh.coloured(24, item.column, 10, 7, 1)) << item.code;
       });
       fresh.device.type(" ");
