@@ -30,6 +30,8 @@ class PrivatePrintServer {
     ::unsetenv("LPDEST");
     start();
   }
+  // CUPS_SERVER keeps naming the stopped server, so nothing later in the
+  // process can fall back to the machine's own.
   ~PrivatePrintServer() { script("stop"); }
   PrivatePrintServer(const PrivatePrintServer&) = delete;
   PrivatePrintServer& operator=(const PrivatePrintServer&) = delete;
@@ -40,6 +42,8 @@ class PrivatePrintServer {
   void stop() { script("stop"); }
 
   std::string socket() const { return (folder_ / "server" / "cups.sock").string(); }
+  // The server's folder: its settings under etc/, the queue's file out.prn.
+  std::filesystem::path folder() const { return folder_ / "server"; }
 
   // Runs a CUPS command (lpadmin, cupsreject, lp ...) on this server; its exit status.
   int command(const std::string& line) { return run(line); }
@@ -61,8 +65,8 @@ class PrivatePrintServer {
     }
     return false;
   }
-  // Waits until the queue has no job left to print.
-  bool waitUntilIdle() { return waitFor("test -z \"$(lpstat -o Test)\""); }
+  // Waits until no queue has a job left to print.
+  bool waitUntilIdle() { return waitFor("test -z \"$(lpstat -o)\""); }
   // The bytes of the last job printed.
   std::string printed() const { return folder_.read("server/out.prn"); }
   // Empties the queue's file, so the next job's arrival can be seen.

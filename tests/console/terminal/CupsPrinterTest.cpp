@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "console/Failure.h"
 #include "support/PrivatePrintServer.h"
 
@@ -63,6 +66,23 @@ TEST_F(CupsPrinterTest, NoServerNoDestinationOrNoLibraryIsADeviceFault) {
     EXPECT_EQ(without.send("one\r\n"), errors::deviceFault);
     EXPECT_EQ(without.finish(), 0);
   }
+}
+
+TEST_F(CupsPrinterTest, PrinterOrLpdestNamesTheQueue) {
+  const std::string other = (server.folder() / "other.prn").string();
+  const std::string ppd = (server.folder() / "etc" / "passthrough.ppd").string();
+  ASSERT_EQ(server.command("touch '" + other + "' && lpadmin -p Other -E -v 'file://" + other + "' -P '" + ppd + "'"),
+            0);
+  for (const char* variable : {"PRINTER", "LPDEST"}) {
+    ::setenv(variable, "Other", 1);
+    ASSERT_EQ(printer.send(std::string(variable) + "\r\n"), 0);
+    ASSERT_EQ(printer.finish(), 0);
+    ASSERT_TRUE(server.waitUntilIdle());
+    ::unsetenv(variable);
+    std::ifstream in(other, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(variable) + "\r\n");
+  }
+  EXPECT_EQ(server.printed(), "");  // nothing went to the default queue
 }
 
 TEST_F(CupsPrinterTest, AQueueThatRejectsJobsTimesOutUntilItAcceptsAgain) {
