@@ -69,6 +69,8 @@ class ArrowRun : public ConsoleDevice {
   std::chrono::milliseconds untilNextSecond() override { return terminal_.untilNextSecond(); }
   int setLocalTime(const std::tm& time) override { return terminal_.setLocalTime(time); }
   int printerSend(std::string_view bytes) override { return terminal_.printerSend(bytes); }
+  int printerFinishJob() override { return terminal_.printerFinishJob(); }
+  void printerCancelJob() override { terminal_.printerCancelJob(); }
 
  private:
   std::string counted(std::string key) {

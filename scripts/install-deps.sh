@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages needed to build, test and run PIPTUB are
-# installed. As root, missing packages are installed with apt-get; as any
+# installed (cups-daemon and cups-client only run the tests' private print
+# server; they are installed without their recommends). As root, missing packages are installed with apt-get; as any
 # other user, the command to run is printed and the script fails.
 #
 # Usage: scripts/install-deps.sh
@@ -17,6 +18,9 @@ packages=(
   googletest
   libbenchmark-dev
   tmux
+  libcups2-dev
+  cups-daemon
+  cups-client
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

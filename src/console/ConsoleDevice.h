@@ -43,8 +43,15 @@ class ConsoleDevice {
   // Sets the local date and time; tm_isdst is -1.
   virtual int setLocalTime(const std::tm& time) = 0;
 
+  // Printer. The lines of one printout form one job: the first line after
+  // the last job opens the next one.
   // Sends one complete printer line, line end included.
   virtual int printerSend(std::string_view bytes) = 0;
+  // Hands the open job to the printer whole. On failure the job stays open,
+  // so the call can be made again and the job still holds each line once.
+  virtual int printerFinishJob() = 0;
+  // Drops the open job, if any: nothing of it is printed.
+  virtual void printerCancelJob() = 0;
 };
 
 }  // namespace piptub

@@ -314,4 +314,16 @@ void ConsoleScreen::printerSpaces(int count) {
   if (count > 0) printerText(std::string(static_cast<std::size_t>(count), ' '));
 }
 
+void ConsoleScreen::endPrintout() {
+  printerPending_.clear();
+  printerColumn_ = 1;
+  if (int code = device_.printerFinishJob()) raise(code);
+}
+
+void ConsoleScreen::abandonPrintout() {
+  printerPending_.clear();
+  printerColumn_ = 1;
+  device_.printerCancelJob();
+}
+
 }  // namespace piptub

@@ -114,11 +114,17 @@ class ConsoleScreen {
   void pause(std::chrono::milliseconds duration);
 
   // Printer. A line is collected until printerLine sends it whole with CR LF,
-  // so a line that failed can be sent again from its beginning.
+  // so a line that failed can be sent again from its beginning. The lines up
+  // to endPrintout are one printout, which the printer gets as one job.
   void printerText(std::string_view text);
   void printerLine(std::string_view text = {});
   void printerTabTo(int column);
   void printerSpaces(int count);
+  // Hands the printout over; a failure here can be retried like a line.
+  // Text not yet ended by printerLine is not part of it.
+  void endPrintout();
+  // Drops the printout in progress, if any, so nothing of it is printed.
+  void abandonPrintout();
 
   // Files. Names are DOS names (see DosFileSystem); one text file is open at a
   // time. An output file replaces the old one only when closeFiles() has

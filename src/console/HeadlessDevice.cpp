@@ -131,8 +131,27 @@ int HeadlessDevice::printerSend(std::string_view bytes) {
     return fault->second.code;
   }
   printed_ += bytes;
+  openJob_ += bytes;
+  jobOpen_ = true;
   ++linesAccepted_;
   return 0;
+}
+
+int HeadlessDevice::printerFinishJob() {
+  if (finishFault_.times > 0) {
+    --finishFault_.times;
+    return finishFault_.code;
+  }
+  if (jobOpen_) jobs_.push_back(std::move(openJob_));
+  openJob_.clear();
+  jobOpen_ = false;
+  return 0;
+}
+
+void HeadlessDevice::printerCancelJob() {
+  if (jobOpen_) ++cancelledJobs_;
+  openJob_.clear();
+  jobOpen_ = false;
 }
 
 }  // namespace piptub

@@ -65,11 +65,19 @@ class HeadlessDevice : public ConsoleDevice {
   void setMusicAvailable(bool available) { musicAvailable_ = available; }
 
   // --- Printer ---
+  // Every line the printer accepted over the run, in order.
   const std::string& printed() const { return printed_; }
   int printerLinesAccepted() const { return linesAccepted_; }
   // The printer refuses line `lineNumber` (1-based, counted over the run) with
   // `code` the next `times` times it is sent.
   void failPrinterLine(int lineNumber, int code, int times = 1);
+  // Printouts: the jobs handed over, the lines of the one still open, and how
+  // many were dropped.
+  const std::vector<std::string>& jobs() const { return jobs_; }
+  const std::string& openJob() const { return openJob_; }
+  int cancelledJobs() const { return cancelledJobs_; }
+  // The next `times` attempts to hand a job over fail with `code`.
+  void failJobFinish(int code, int times = 1) { finishFault_ = Fault{code, times}; }
 
   // --- Counters ---
   int polls() const { return polls_; }
@@ -93,6 +101,8 @@ class HeadlessDevice : public ConsoleDevice {
   Milliseconds untilNextSecond() override { return Milliseconds{1000} - subSecond_; }
   int setLocalTime(const std::tm& time) override;
   int printerSend(std::string_view bytes) override;
+  int printerFinishJob() override;
+  void printerCancelJob() override;
 
  private:
   struct Wait {
@@ -118,6 +128,11 @@ class HeadlessDevice : public ConsoleDevice {
     int times;
   };
   std::map<int, Fault> printerFaults_;
+  std::vector<std::string> jobs_;
+  std::string openJob_;
+  bool jobOpen_ = false;
+  int cancelledJobs_ = 0;
+  Fault finishFault_{0, 0};
   int polls_ = 0;
   int presents_ = 0;
   std::optional<Milliseconds> lastWait_;

@@ -116,14 +116,16 @@ bool printerWait(ConsoleScreen& console) {
 
 // The failed operation is abandoned: a file it had open is closed, a file it
 // was writing is dropped, so the old one stays as it was, and a file it held
-// to change is let go. It may also have narrowed the text window: the
-// messages and the screen that follows work with the whole screen again.
-// Comments it replaced were never saved and are dropped with it; were the
-// flag left set, the next save of another operation would be taken for a
-// comment save and skip its notice.
+// to change is let go; a printout it had begun is dropped, so no part of it
+// is printed. It may also have narrowed the text window: the messages and the
+// screen that follows work with the whole screen again. Comments it replaced
+// were never saved and are dropped with it; were the flag left set, the next
+// save of another operation would be taken for a comment save and skip its
+// notice.
 void abandonOperation(Program& program) {
   program.console.abandonFiles();
   program.console.endChange();
+  program.console.abandonPrintout();
   program.console.setTextWindow();
   program.commentsEdited = false;
   program.commentEditMode = 0;

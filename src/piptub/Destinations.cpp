@@ -12,6 +12,7 @@
 #include "tasks/AddTask.h"
 #include "tasks/DeleteTask.h"
 #include "tasks/EndProgram.h"
+#include "tasks/PrintTasks.h"
 #include "tasks/ViewComments.h"
 #include "tasks/ViewTasks.h"
 #include "tasks/WorkFileDialogs.h"
@@ -20,63 +21,39 @@
 namespace piptub::destinations {
 namespace {
 
-// A choice whose screen is not part of the program yet: a beep, and its menu again.
-Next mainMenuPlaceholder(Program& program) {
-  program.console.beep();
-  return mainMenuNormalEntry();
-}
-Next fileMenuPlaceholder(Program& program) {
-  program.console.beep();
-  return fileMaintenanceMenuEntry();
-}
+Next printFromMainMenu(Program& program) { return printTasks(program, PrintOrigin::mainMenu); }
+Next printFromFileMenu(Program& program) { return printTasks(program, PrintOrigin::fileMaintenanceMenu); }
+
+// Choices 1 to 9 of each menu, in order.
+const Screen mainMenuScreens[9] = {
+    addTasks,                                             // 1 = ADD TASK
+    deleteTasks,                                          // 2 = DELETE TASK
+    viewTasks,                                            // 3 = VIEW TASKS
+    viewComments,                                         // 4 = VIEW COMMENTS
+    printFromMainMenu,                                    // 5 = PRINT TASKS
+    newWorkFile,                                          // 6 = NEW FILE
+    [](Program&) { return fileMaintenanceMenuEntry(); },  // 7 = FILE MENU
+    monthCalendar,                                        // 8 = SEE CALENDAR
+    endProgram,                                           // 9 = END PROGRAM
+};
+const Screen fileMenuScreens[9] = {
+    displayDirectory,                                // 1 = Display Directory
+    changeWorkPath,                                  // 2 = Change default Drive
+    deleteWorkFile,                                  // 3 = Delete file
+    renameWorkFile,                                  // 4 = Rename file
+    printFromFileMenu,                               // 5 = Print file
+    showProgramInformation,                          // 6 = Program Information
+    [](Program&) { return mainMenuNormalEntry(); },  // 7 = Main Menu.
+    blankScreen,                                     // 8 = Blank Screen.
+    setDateTime,                                     // 9 = Change system Date/Time.
+};
 
 }  // namespace
 
-Next mainMenuChoice(int choice) {
-  switch (choice) {
-    case 1:
-      return Next{addTasks};
-    case 2:
-      return Next{deleteTasks};
-    case 3:
-      return Next{viewTasks};
-    case 4:
-      return Next{viewComments};
-    case 6:
-      return Next{newWorkFile};
-    case 7:
-      return fileMaintenanceMenuEntry();
-    case 8:
-      return Next{monthCalendar};
-    case 9:
-      return Next{endProgram};
-    default:
-      return Next{mainMenuPlaceholder};
-  }
-}
+// MenuChoice gives 1 to 9 only.
+Next mainMenuChoice(int choice) { return Next{mainMenuScreens[choice - 1]}; }
 
-Next fileMenuChoice(int choice) {
-  switch (choice) {
-    case 1:
-      return Next{displayDirectory};
-    case 2:
-      return Next{changeWorkPath};
-    case 3:
-      return Next{deleteWorkFile};
-    case 4:
-      return Next{renameWorkFile};
-    case 6:
-      return Next{showProgramInformation};
-    case 7:
-      return mainMenuNormalEntry();
-    case 8:
-      return Next{blankScreen};
-    case 9:
-      return Next{setDateTime};
-    default:
-      return Next{fileMenuPlaceholder};
-  }
-}
+Next fileMenuChoice(int choice) { return Next{fileMenuScreens[choice - 1]}; }
 
 Next fileMaintenanceMenu() { return fileMaintenanceMenuEntry(); }
 

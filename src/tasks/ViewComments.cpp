@@ -7,6 +7,7 @@
 #include "frame/MainMenu.h"
 #include "tasks/BoundedText.h"
 #include "tasks/DueDates.h"
+#include "tasks/EntrySheet.h"
 #include "tasks/WorkFile.h"
 
 namespace piptub {
@@ -93,10 +94,6 @@ void replaceComments(Program& program) {
   program.commentEditMode = 0;
 }
 
-// "P": the entry sheet of currentEntry. The sheet is not part of the program
-// yet; until it is, a beep answers the key and the walk-through goes on.
-void printCurrentEntry(Program& program) { program.console.beep(); }
-
 // Leaving the walk-through: replaced comments are written, and the writer
 // goes to the main menu without a notice; with nothing replaced the file is
 // not touched.
@@ -121,7 +118,7 @@ Next viewComments(Program& program) {
     drawEntryScreen(program);
     const std::string key = console.waitForKey();
     if (key == std::string(1, keys::escape)) return leave(program);
-    if (key == "P") printCurrentEntry(program);
+    if (key == "P") printEntrySheet(program);
     if (key == "E") replaceComments(program);
   }
 

@@ -11,6 +11,7 @@
 
 #include "PaneChecks.h"
 #include "ShellScript.h"
+#include "support/PrivatePrintServer.h"
 #include "support/TempFolder.h"
 #include "TmuxSession.h"
 
@@ -27,10 +28,11 @@ class PiptubTerminal : public ::testing::Test {
   }
 
   // piptub in the test folder, which it takes as its start folder.
-  TmuxSession start() {
+  TmuxSession start(const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     auto path = folder_.write("run.sh", script(quoted(piptub)), true);
     TmuxSession::Options options;
     options.command = "sh " + quoted(path.string());
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     return TmuxSession(options);
   }
 
@@ -301,6 +303,36 @@ TEST_F(PiptubTerminal, TheCalendarPagesWithHeldArrowsAndLeadsToTheFileMenu) {
   tmux.sendText("9");
   ASSERT_TRUE(finished(tmux));
   expectTerminalRestored(folder_);
+}
+
+TEST_F(PiptubTerminal, TheTaskListGoesToThePrintSpoolerAsOneJob) {
+  PrivatePrintServer server;
+  folder_.write("JOB.DAT",
+                "\"call bob\",\"12-01-2026\",\"063027\",\"dept:7\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+  TmuxSession tmux = start({{"CUPS_SERVER", server.socket()}});
+  ASSERT_TRUE(tmux.waitForText("USE EXISTING WORK FILE"));
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("ENTER NAME OF FILE YOU WANT TO USE:"));
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("IS THIS THE CORRECT FILE-NAME?"));
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("Program functions are:"));
+  tmux.sendText("5");
+  ASSERT_TRUE(tmux.waitForText("Press any key to continue")) << testing::PrintToString(tmux.screen());
+  tmux.sendText("x");
+  ASSERT_TRUE(tmux.waitForText("Do you wish to print another file?"));
+  tmux.sendText("n");
+  tmux.sendKeys({"Enter"});
+  ASSERT_TRUE(tmux.waitForText("1 = ADD TASK"));
+  tmux.sendText("9");
+  ASSERT_TRUE(finished(tmux));
+
+  ASSERT_TRUE(server.waitUntilIdle());
+  EXPECT_EQ(server.printed(), "\r\nFILE: JOB.DAT" + std::string(6, ' ') + " JOB " + std::string(26, ' ') +
+                                  "Reference        Due-Date\r\n" + std::string(79, '=') +
+                                  "\r\nNUMBER 1      call bob" + std::string(28, ' ') + "dept:7" +
+                                  std::string(11, ' ') + "06-30-27\r\n\r\n\f\r\n");
+  EXPECT_EQ(server.completedJobs(), 1);
 }
 
 }  // namespace

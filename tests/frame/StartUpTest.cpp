@@ -138,17 +138,6 @@ TEST_F(StartUpTest, ChoiceNineShowsTheClosingScreenAndEnds) {
   EXPECT_EQ(console.cursorColumn(), 1);
 }
 
-TEST_F(StartUpTest, ChoicesNotYetAvailableBeepAndShowTheMenuAgain) {
-  openJobDat();
-  device.type("5");
-  device.wait(std::chrono::milliseconds(100));
-  device.check([&] {
-    EXPECT_EQ(device.beeps(), 1);
-    checkMainMenu("USING : JOB.DAT");
-  });
-  EXPECT_FALSE(runProgram());
-}
-
 TEST_F(StartUpTest, AThousandRoundsOfTheMenuAndEnd) {
   openJobDat();
   // Out to the calendar and the file menu and back, a thousand times over.

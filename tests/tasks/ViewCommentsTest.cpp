@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "frame/MainMenu.h"
 #include "support/SmallDisk.h"
 #include "tasks/TaskScreenFixture.h"
@@ -81,9 +83,9 @@ TEST_F(ViewCommentsTest, EntryScreenCellByCell) {
 TEST_F(ViewCommentsTest, KeysAtTheEntryPrompt) {
   struct Case {
     std::string key;
-    int beeps;
+    int sheets;  // entry sheets printed
   };
-  // Only upper-case P and E act; P beeps while the entry sheet cannot be printed.
+  // Only upper-case P and E act; P prints the sheet of the entry on screen.
   const Case cases[] = {{"\r", 0}, {"p", 0}, {"e", 0}, {keys::down, 0}, {"x", 0}, {"P", 1}};
   for (const Case& item : cases) {
     HeadlessConsole fresh;
@@ -92,7 +94,10 @@ TEST_F(ViewCommentsTest, KeysAtTheEntryPrompt) {
     fresh.device.key(item.key);
     fresh.device.check([&] {
       EXPECT_EQ(fresh.text(2, 15, 10), "NUMBER  2 ");
-      EXPECT_EQ(fresh.device.beeps(), item.beeps);
+      EXPECT_EQ(fresh.device.beeps(), 0);
+      const std::string& printed = fresh.device.printed();
+      EXPECT_EQ(std::count(printed.begin(), printed.end(), '\f'), item.sheets) << printed;
+      if (item.sheets) EXPECT_NE(printed.find("ENTRY #     1 \r\n"), std::string::npos) << printed;
     });
     fresh.device.key("\x1B");
     fresh.device.check([&] { EXPECT_EQ(fresh.text(4, 29, 24), " Program functions are: "); });

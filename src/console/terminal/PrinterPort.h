@@ -2,24 +2,21 @@
 
 #include <string_view>
 
-#include "console/Failure.h"
-
 namespace piptub::terminal {
 
-// Where the terminal device sends printer lines. A print-spooler port plugs
-// in here; the device only passes the line on and returns the port's code.
+// Where the terminal device sends printer lines. The lines of one printout
+// form one job: the first line after the last job opens the next one.
+// Every call answers 0 or an error code (24 device timeout, 25 device fault,
+// 27 out of paper); after a failure the same call may be made again.
 class PrinterPort {
  public:
   virtual ~PrinterPort() = default;
-  // One complete line, line end included; 0 once it is accepted, else an
-  // error code (24 device timeout, 25 device fault, 27 out of paper).
+  // One complete line, line end included.
   virtual int send(std::string_view line) = 0;
-};
-
-// No printer attached: every line times out, as an unconnected port does.
-class NoPrinter : public PrinterPort {
- public:
-  int send(std::string_view) override { return errors::deviceTimeout; }
+  // Hands the open job over whole; on failure it stays open.
+  virtual int finish() = 0;
+  // Drops the open job, if any, so that nothing of it is printed.
+  virtual void cancel() = 0;
 };
 
 }  // namespace piptub::terminal

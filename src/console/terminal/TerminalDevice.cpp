@@ -26,6 +26,7 @@
 #include "console/Cp437.h"
 #include "console/Failure.h"
 #include "console/terminal/ColourMap.h"
+#include "console/terminal/CupsPrinter.h"
 #include "console/terminal/GlyphMap.h"
 #include "console/terminal/NormalScreenTerminfo.h"
 #include "console/terminal/ResizeSignal.h"
@@ -202,7 +203,7 @@ TerminalDevice::TerminalDevice(TerminalOptions options)
   std::setlocale(LC_ALL, "");
   unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   decoder_ = KeyDecoder(unicode_);
-  if (!options_.printer) options_.printer = std::make_unique<terminal::NoPrinter>();
+  if (!options_.printer) options_.printer = std::make_unique<terminal::CupsPrinter>();
 
   std::string type = options_.terminalType;
   if (type.empty())
@@ -465,5 +466,9 @@ int TerminalDevice::setLocalTime(const std::tm& time) {
 }
 
 int TerminalDevice::printerSend(std::string_view bytes) { return options_.printer->send(bytes); }
+
+int TerminalDevice::printerFinishJob() { return options_.printer->finish(); }
+
+void TerminalDevice::printerCancelJob() { options_.printer->cancel(); }
 
 }  // namespace piptub

@@ -32,7 +32,7 @@ struct TerminalOptions {
   bool followResize = true;
   // Draw on the normal screen, so the last screen stays after the end.
   bool normalScreen = true;
-  // Where printer lines go; none attached when empty.
+  // Where printer lines go; the system print spooler when empty.
   std::unique_ptr<terminal::PrinterPort> printer;
 };
 
@@ -72,6 +72,8 @@ class TerminalDevice : public ConsoleDevice {
   std::chrono::milliseconds untilNextSecond() override;
   int setLocalTime(const std::tm& time) override;
   int printerSend(std::string_view bytes) override;
+  int printerFinishJob() override;
+  void printerCancelJob() override;
 
  private:
   struct Curses;

@@ -1,0 +1,100 @@
+// Printing the task list of a 500-entry work file to the system print
+// spooler: the printout laid out line by line, checked against the
+// destination's state and handed over as one raw job to a CUPS server of the
+// benchmark's own (the one the tests use), then, in the second figure, until
+// the queue's file device holds the job's bytes.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "console/HeadlessDevice.h"
+#include "console/terminal/CupsPrinter.h"
+#include "frame/Program.h"
+#include "support/PrivatePrintServer.h"
+#include "support/TempFolder.h"
+#include "tasks/PrintTasks.h"
+
+namespace piptub {
+namespace {
+
+constexpr int entries = 500;
+
+// The headless twin with the spooler backend as its printer.
+class SpoolerDevice : public HeadlessDevice {
+ public:
+  int printerSend(std::string_view bytes) override { return printer_.send(bytes); }
+  int printerFinishJob() override { return printer_.finish(); }
+  void printerCancelJob() override { printer_.cancel(); }
+
+ private:
+  terminal::CupsPrinter printer_;
+};
+
+std::string workFile() {
+  std::string bytes;
+  for (int entry = 1; entry <= entries; ++entry) {
+    const std::string n = std::to_string(entry);
+    bytes += "\"Task " + n + ": check the quarterly figures\",\"12-01-2026\",\"" +
+             (entry % 2 ? "063027" : "") + "\",\"Dept:" + n + "\",\"\",\"a note\",\"\",\"\",\"\",\"\"\r\n";
+  }
+  return bytes;
+}
+
+class PrintList {
+ public:
+  PrintList() {
+    files_.write("JOB.DAT", workFile());
+    console_.useFolders(files_.path(), files_.path());
+  }
+
+  // One printout from the main menu, answered "no" to another file.
+  void print() {
+    device_.type("x").type("n\r");
+    try {
+      printTasks(program_, PrintOrigin::mainMenu);
+    } catch (const ScriptEnded&) {
+    }
+  }
+
+  // Waits until the queue's file holds a job of the printout's size.
+  void waitUntilPrinted(std::size_t size) {
+    while (server_.printed().size() != size) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+
+  PrivatePrintServer& server() { return server_; }
+
+ private:
+  TempFolder files_;
+  PrivatePrintServer server_;
+  SpoolerDevice device_;
+  ConsoleScreen console_{device_};
+  Program program_{console_};
+};
+
+void BM_PrintList500HandedOver(benchmark::State& state) {
+  PrintList list;
+  for (auto _ : state) list.print();
+  list.server().waitUntilIdle();
+}
+BENCHMARK(BM_PrintList500HandedOver)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PrintList500UntilPrinted(benchmark::State& state) {
+  PrintList list;
+  list.print();
+  list.server().waitUntilIdle();
+  const std::size_t size = list.server().printed().size();
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.server().clearPrinted();
+    state.ResumeTiming();
+    list.print();
+    list.waitUntilPrinted(size);
+  }
+}
+BENCHMARK(BM_PrintList500UntilPrinted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace piptub

@@ -1,0 +1,38 @@
+#include "console/terminal/CupsLibrary.h"
+
+#include <dlfcn.h>
+
+namespace piptub::terminal {
+namespace {
+
+template <typename Function>
+bool lookUp(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<CupsLibrary> CupsLibrary::load(const char* libraryName) {
+  // Never closed: libcups keeps per-thread state and exit handlers of its own.
+  void* library = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
+  if (!library) return nullptr;
+  auto cups = std::make_unique<CupsLibrary>();
+  const bool complete = lookUp(library, "cupsSetServer", cups->setServer) &&
+                        lookUp(library, "cupsSetPasswordCB2", cups->setPasswordCallback) &&
+                        lookUp(library, "cupsGetNamedDest", cups->getNamedDest) &&
+                        lookUp(library, "cupsFreeDests", cups->freeDests) &&
+                        lookUp(library, "cupsGetOption", cups->getOption) &&
+                        lookUp(library, "cupsCopyDestInfo", cups->copyDestInfo) &&
+                        lookUp(library, "cupsFreeDestInfo", cups->freeDestInfo) &&
+                        lookUp(library, "cupsCreateDestJob", cups->createDestJob) &&
+                        lookUp(library, "cupsStartDestDocument", cups->startDestDocument) &&
+                        lookUp(library, "cupsWriteRequestData", cups->writeRequestData) &&
+                        lookUp(library, "cupsFinishDestDocument", cups->finishDestDocument) &&
+                        lookUp(library, "cupsCancelDestJob", cups->cancelDestJob) &&
+                        lookUp(library, "cupsLastError", cups->lastError);
+  if (!complete) return nullptr;
+  return cups;
+}
+
+}  // namespace piptub::terminal

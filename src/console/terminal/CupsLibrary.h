@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cups/cups.h>
+
+#include <memory>
+
+namespace piptub::terminal {
+
+// The functions of libcups that printing uses, looked up once in the shared
+// library loaded at run time. The program is not linked with libcups: the
+// library and the thirty or so it pulls in would be loaded at every start,
+// though most runs never print. Only the header's types are used at build time.
+struct CupsLibrary {
+  decltype(&::cupsSetServer) setServer;
+  decltype(&::cupsSetPasswordCB2) setPasswordCallback;
+  decltype(&::cupsGetNamedDest) getNamedDest;
+  decltype(&::cupsFreeDests) freeDests;
+  decltype(&::cupsGetOption) getOption;
+  decltype(&::cupsCopyDestInfo) copyDestInfo;
+  decltype(&::cupsFreeDestInfo) freeDestInfo;
+  decltype(&::cupsCreateDestJob) createDestJob;
+  decltype(&::cupsStartDestDocument) startDestDocument;
+  decltype(&::cupsWriteRequestData) writeRequestData;
+  decltype(&::cupsFinishDestDocument) finishDestDocument;
+  decltype(&::cupsCancelDestJob) cancelDestJob;
+  decltype(&::cupsLastError) lastError;
+
+  // Loads the library (e.g. "libcups.so.2") and looks up every function;
+  // empty when the library or one of its functions is missing. The library
+  // stays loaded for the rest of the run.
+  static std::unique_ptr<CupsLibrary> load(const char* libraryName);
+};
+
+}  // namespace piptub::terminal

@@ -1,0 +1,98 @@
+#include "tasks/PrintTasks.h"
+
+#include <string>
+
+#include "frame/Destinations.h"
+#include "frame/MainMenu.h"
+#include "tasks/DueDates.h"
+#include "tasks/PrinterLayout.h"
+#include "tasks/PrinterOutput.h"
+#include "tasks/WorkFile.h"
+#include "tasks/WorkFileDialogs.h"
+
+namespace piptub {
+namespace {
+
+constexpr int listLineStep = 1330;
+constexpr int listEndStep = 1340;
+
+// The columns of the list.
+constexpr int jobColumn = 15;
+constexpr int referenceColumn = 51;
+constexpr int dueColumn = 68;
+
+void showPrintingNotice(Program& program) {
+  ConsoleScreen& console = program.console;
+  console.setColor(23, 1);
+  console.putTextAt(9, 17, "PRINTING FILE:  ");
+  console.setColor(7, 0);
+  console.putText(program.workFileName);
+  console.setColor(7, 1);
+  console.putTextAt(9, 48, "PLEASE WAIT . . .");
+}
+
+PrinterLayout heading(const Program& program) {
+  PrinterLayout layout;
+  layout.from(1, "FILE: " + program.workFileName)
+      .from(20, " JOB ")
+      .from(referenceColumn, "Reference")
+      .from(dueColumn, "Due-Date")
+      .endLine();
+  layout.from(1, std::string(79, '=')).endLine();
+  return layout;
+}
+
+PrinterLayout entryLine(const Program& program, int entry) {
+  const TaskEntry& row = program.table.row(entry);
+  PrinterLayout layout;
+  layout.from(1, "NUMBER" + ConsoleScreen::numberText(entry) + " ")
+      .from(jobColumn, row.job)
+      .from(referenceColumn, row.reference)
+      .from(dueColumn, formatDue(row.due))
+      .endLine();
+  return layout;
+}
+
+// One printout of the work file named by workFileName.
+void printList(Program& program) {
+  ConsoleScreen& console = program.console;
+  loadWorkFile(program);
+  const int entries = program.table.entryCount;
+  console.setColor(7, 1);
+  console.clearScreen();
+
+  printLines(program, listLineStep, {""});
+  showPrintingNotice(program);
+  printLines(program, listLineStep, heading(program).lines());
+  for (program.currentEntry = 1; program.currentEntry <= entries; ++program.currentEntry)
+    printLines(program, listLineStep, entryLine(program, program.currentEntry).lines());
+  printLines(program, listLineStep, {"", "\f"});
+  finishPrintout(program, listEndStep);
+}
+
+bool anotherFileWanted(ConsoleScreen& console) {
+  console.setColor(0, 3);
+  console.putTextAt(24, 28, " Press any key to continue ");
+  console.setColor(7, 1);
+  console.waitForKey();
+
+  console.clearScreen();
+  console.putTextAt(9, 21, "Do you wish to print another file? ");
+  const std::string answer = console.readLine("", false);
+  return !answer.empty() && (answer[0] == 'Y' || answer[0] == 'y');
+}
+
+}  // namespace
+
+Next printTasks(Program& program, PrintOrigin origin) {
+  for (;;) {
+    printList(program);
+    if (!anotherFileWanted(program.console)) break;
+    askWorkFileName(program, NameMode::select);
+  }
+  if (origin == PrintOrigin::mainMenu) return mainMenuNormalEntry();
+  program.console.clearScreen();
+  return destinations::fileMaintenanceMenu();
+}
+
+}  // namespace piptub

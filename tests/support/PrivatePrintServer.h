@@ -1,0 +1,104 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "support/TempFolder.h"
+
+namespace piptub {
+
+// A CUPS server of the test's own (support/cups/private-cups-server.sh),
+// listening only on a socket in a temporary folder, with one default queue
+// "Test" that writes each job's bytes to a file. The test process is pointed
+// at it through CUPS_SERVER, with PRINTER and LPDEST unset, so nothing can
+// reach the machine's own print server or a real printer. A server that
+// cannot be started fails the test that asked for it.
+class PrivatePrintServer {
+ public:
+  PrivatePrintServer() {
+    // The queue's filter runs as the user lp, which must reach the folder.
+    ::chmod(folder_.path().c_str(), 0755);
+    ::setenv("CUPS_SERVER", socket().c_str(), 1);
+    ::unsetenv("PRINTER");
+    ::unsetenv("LPDEST");
+    start();
+  }
+  // CUPS_SERVER keeps naming the stopped server, so nothing later in the
+  // process can fall back to the machine's own.
+  ~PrivatePrintServer() { script("stop"); }
+  PrivatePrintServer(const PrivatePrintServer&) = delete;
+  PrivatePrintServer& operator=(const PrivatePrintServer&) = delete;
+
+  void start() {
+    if (script("start") != 0) throw std::runtime_error("the private CUPS server did not start: " + output_);
+  }
+  void stop() { script("stop"); }
+
+  std::string socket() const { return (folder_ / "server" / "cups.sock").string(); }
+  // The server's folder: its settings under etc/, the queue's file out.prn.
+  std::filesystem::path folder() const { return folder_ / "server"; }
+
+  // Runs a CUPS command (lpadmin, cupsreject, lp ...) on this server; its exit status.
+  int command(const std::string& line) { return run(line); }
+
+  // Printer state reasons for the next job (see the script); empty text removes them.
+  void setFault(const std::string& reasons) {
+    if (reasons.empty())
+      std::remove((folder_ / "server" / "fault").c_str());
+    else
+      folder_.write("server/fault", reasons + "\n");
+  }
+
+  // Waits until a shell condition on this server holds; false after the limit.
+  bool waitFor(const std::string& condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (run(condition) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // Waits until no queue has a job left to print.
+  bool waitUntilIdle() { return waitFor("test -z \"$(lpstat -o)\""); }
+  // The bytes of the last job printed.
+  std::string printed() const { return folder_.read("server/out.prn"); }
+  // Empties the queue's file, so the next job's arrival can be seen.
+  void clearPrinted() const { folder_.write("server/out.prn", ""); }
+  // How many jobs were printed to the end.
+  int completedJobs() { return count("lpstat -W completed -o Test"); }
+  // How many jobs the queue holds in any state.
+  int allJobs() { return count("lpstat -W all -o Test"); }
+
+ private:
+  int script(const std::string& action) {
+    return run("'" PIPTUB_CUPS_SERVER_SCRIPT "' " + action + " '" + (folder_ / "server").string() + "'");
+  }
+
+  int run(const std::string& line) {
+    output_.clear();
+    const std::string full = "CUPS_SERVER='" + socket() + "' " + line + " 2>&1";
+    FILE* pipe = ::popen(full.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output_ += buffer;
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  int count(const std::string& listing) {
+    run(listing + " | wc -l");
+    return std::atoi(output_.c_str());
+  }
+
+  TempFolder folder_;
+  std::string output_;
+};
+
+}  // namespace piptub
