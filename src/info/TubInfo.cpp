@@ -1,5 +1,7 @@
 #include "info/TubInfo.h"
 
+#include "info/InformationHeading.h"
+
 namespace piptub {
 namespace {
 
@@ -31,16 +33,7 @@ void runTubInfo(ConsoleScreen& console) {
   console.setColor(7, 1);
   console.clearScreen();
 
-  console.locate(3, 28);
-  console.setColor(0, 3);
-  console.putText(" PIP");
-  console.setColor(31, 3);
-  console.putText("-");
-  console.setColor(0, 3);
-  console.putLine("TUB INFORMATION. ");
-
-  console.setColor(7, 1);
-  console.putLine();
+  drawInformationHeading(console);
   for (const char* line : bodyLines) console.putLine(line);
 
   console.setColor(0, 3);

@@ -5,6 +5,7 @@
 
 #include "frame/Program.h"
 #include "frame/SharedPrompts.h"
+#include "info/InformationHeading.h"
 #include "maintenance/FileMaintenanceMenu.h"
 
 namespace piptub {
@@ -55,16 +56,7 @@ Next showProgramInformation(Program& program) {
   ConsoleScreen& console = program.console;
   console.clearScreen();
 
-  console.locate(3, 28);
-  console.setColor(0, 3);
-  console.putText(" PIP");
-  console.setColor(31, 3);
-  console.putText("-");
-  console.setColor(0, 3);
-  console.putLine("TUB INFORMATION. ");
-
-  console.setColor(7, 1);
-  console.putLine();
+  drawInformationHeading(console);
   for (std::string_view line : lines) console.putLine(line);
 
   pressEnterToContinue(console);

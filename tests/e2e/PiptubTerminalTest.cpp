@@ -27,6 +27,18 @@ class PiptubTerminal : public ::testing::Test {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   }
 
+  // The start-up dialog answered with Enter three times: the existing file
+  // JOB.DAT, up to the main menu.
+  static void openJobDat(TmuxSession& tmux) {
+    ASSERT_TRUE(tmux.waitForText("USE EXISTING WORK FILE")) << testing::PrintToString(tmux.screen());
+    tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(tmux.waitForText("ENTER NAME OF FILE YOU WANT TO USE:"));
+    tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(tmux.waitForText("IS THIS THE CORRECT FILE-NAME?"));
+    tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(tmux.waitForText("1 = ADD TASK")) << testing::PrintToString(tmux.screen());
+  }
+
   // piptub in the test folder, which it takes as its start folder.
   TmuxSession start(const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     auto path = folder_.write("run.sh", script(quoted(piptub)), true);
@@ -95,12 +107,7 @@ TEST_F(PiptubTerminal, TitleMenuMarkerAndTheClosingScreen) {
 TEST_F(PiptubTerminal, TheSampleFileHasJobsDue) {
   std::filesystem::copy_file(sampleWorkFile, folder_ / "JOB.DAT");
   TmuxSession tmux = start();
-  ASSERT_TRUE(tmux.waitForText("USE EXISTING WORK FILE"));
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForText("ENTER NAME OF FILE YOU WANT TO USE:"));
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForText("IS THIS THE CORRECT FILE-NAME?"));
-  tmux.sendKeys({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(openJobDat(tmux));
   ASSERT_TRUE(tmux.waitForText("USING : JOB.DAT  (Jobs due).")) << testing::PrintToString(tmux.screen());
   tmux.sendText("9");
   ASSERT_TRUE(finished(tmux));
@@ -150,13 +157,7 @@ TEST_F(PiptubTerminal, TheSampleListedWithItsDueEntryBlinkingThenOneEntryDeleted
   std::filesystem::copy_file(sampleWorkFile, folder_ / "JOB.DAT");
   const std::string sample = folder_.read("JOB.DAT");
   TmuxSession tmux = start();
-  ASSERT_TRUE(tmux.waitForText("USE EXISTING WORK FILE"));
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForText("ENTER NAME OF FILE YOU WANT TO USE:"));
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForText("IS THIS THE CORRECT FILE-NAME?"));
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForText("Program functions are:"));
+  ASSERT_NO_FATAL_FAILURE(openJobDat(tmux));
 
   // The list: the first entry is due (November of the sample's year).
   tmux.sendText("3");
@@ -203,13 +204,7 @@ TEST_F(PiptubTerminal, FileMenuInformationBlankerAndDeletion) {
   folder_.write("JOB.DAT", "");
   folder_.write("OLD.DAT", "");
   TmuxSession tmux = start();
-  ASSERT_TRUE(tmux.waitForText("USE EXISTING WORK FILE"));
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForText("ENTER NAME OF FILE YOU WANT TO USE:"));
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForText("IS THIS THE CORRECT FILE-NAME?"));
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForText("1 = ADD TASK"));
+  ASSERT_NO_FATAL_FAILURE(openJobDat(tmux));
   tmux.sendText("7");
   ASSERT_TRUE(tmux.waitForText("1 = Display Directory"));
 
@@ -310,13 +305,7 @@ TEST_F(PiptubTerminal, TheTaskListGoesToThePrintSpoolerAsOneJob) {
   folder_.write("JOB.DAT",
                 "\"call bob\",\"12-01-2026\",\"063027\",\"dept:7\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
   TmuxSession tmux = start({{"CUPS_SERVER", server.socket()}});
-  ASSERT_TRUE(tmux.waitForText("USE EXISTING WORK FILE"));
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForText("ENTER NAME OF FILE YOU WANT TO USE:"));
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForText("IS THIS THE CORRECT FILE-NAME?"));
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForText("Program functions are:"));
+  ASSERT_NO_FATAL_FAILURE(openJobDat(tmux));
   tmux.sendText("5");
   ASSERT_TRUE(tmux.waitForText("Press any key to continue")) << testing::PrintToString(tmux.screen());
   tmux.sendText("x");
