@@ -1,5 +1,4 @@
-// Build: clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc tests/console/files/RecordReaderFuzzer.cpp src/console/files/RecordReader.cpp -o record-reader-fuzzer
-// Run:   mkdir -p corpus && ./record-reader-fuzzer -max_total_time=180 -max_len=65536 corpus
+// Build and run: scripts/fuzz.sh record-reader [RUNS] (seeds in record-reader-corpus/ beside this file).
 // Reads hostile bytes as fields, and sends the fields they make through recordLine and back.
 
 #include <cstddef>
