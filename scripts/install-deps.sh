@@ -17,6 +17,8 @@ packages=(
   googletest
   libbenchmark-dev
   tmux
+  dpkg-dev
+  groff-base
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
