@@ -38,17 +38,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(reader.atEnd());
   check(!reader.readField());
 
-  // Writing: fields cut from the data at '"' and Ctrl-Z (the two bytes a
-  // field cannot hold) come back exactly, whatever else they contain.
+  // Writing: fields cut from the data at Ctrl-Z (which ends the data, so no
+  // field can hold it) and at the unit separator come back exactly, whatever
+  // else they contain, but for a double quote, which comes back as an
+  // apostrophe instead of ending the field early.
   std::vector<std::string> written(1);
   for (char byte : bytes) {
-    if (byte == '"' || byte == '\x1a')
+    if (byte == '\x1a' || byte == '\x1f')
       written.emplace_back();
     else
       written.back() += byte;
   }
   piptub::RecordReader again(piptub::recordLine(written));
-  for (const std::string& expected : written) {
+  for (std::string expected : written) {
+    for (char& c : expected)
+      if (c == '"') c = '\'';
     auto field = again.readField();
     check(field.has_value() && *field == expected);
   }
