@@ -68,11 +68,14 @@ cmake --build build-fuzz --target "$target-fuzzer"
 mkdir -p "$corpus" "$artifacts"
 
 if ((merge)); then
-  # A fresh folder receives the smallest set of inputs that keeps every
-  # feature of the seeds and of the runs' corpus; it then replaces the seeds.
+  # A fresh folder receives the smallest set of inputs that reaches every
+  # code edge the seeds and the runs' corpus reach; it then replaces the
+  # seeds. Edges only, not how often each is taken (-use_counters=0): that
+  # keeps the kept corpus to a few dozen kilobytes, and a run finds the
+  # counts again within seconds.
   fresh=$(mktemp -d "$root/build-fuzz/merge.XXXXXX")
   trap 'rm -rf "$fresh"' EXIT
-  "$binary" -merge=1 -max_len="$max_len" "$fresh" "$seeds" "$corpus"
+  "$binary" -merge=1 -use_counters=0 -max_len="$max_len" "$fresh" "$seeds" "$corpus"
   rm -f "$seeds"/*
   cp "$fresh"/* "$seeds"/
   echo "fuzz: $seeds now holds $(find "$seeds" -type f | wc -l) inputs" >&2
