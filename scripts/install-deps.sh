@@ -21,6 +21,8 @@ packages=(
   libcups2-dev
   cups-daemon
   cups-client
+  dpkg-dev
+  groff-base
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

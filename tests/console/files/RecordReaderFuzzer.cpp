@@ -1,5 +1,4 @@
-// Build: clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc tests/console/files/RecordReaderFuzzer.cpp src/console/files/RecordReader.cpp -o record-reader-fuzzer
-// Run:   mkdir -p corpus && ./record-reader-fuzzer -max_total_time=180 -max_len=65536 corpus
+// Build and run: scripts/fuzz.sh record-reader [RUNS] (seeds in record-reader-corpus/ beside this file).
 // Reads hostile bytes as fields, and sends the fields they make through recordLine and back.
 
 #include <cstddef>
@@ -39,17 +38,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(reader.atEnd());
   check(!reader.readField());
 
-  // Writing: fields cut from the data at '"' and Ctrl-Z (the two bytes a
-  // field cannot hold) come back exactly, whatever else they contain.
+  // Writing: fields cut from the data at Ctrl-Z (which ends the data, so no
+  // field can hold it) and at the unit separator come back exactly, whatever
+  // else they contain, but for a double quote, which comes back as an
+  // apostrophe instead of ending the field early.
   std::vector<std::string> written(1);
   for (char byte : bytes) {
-    if (byte == '"' || byte == '\x1a')
+    if (byte == '\x1a' || byte == '\x1f')
       written.emplace_back();
     else
       written.back() += byte;
   }
   piptub::RecordReader again(piptub::recordLine(written));
-  for (const std::string& expected : written) {
+  for (std::string expected : written) {
+    for (char& c : expected)
+      if (c == '"') c = '\'';
     auto field = again.readField();
     check(field.has_value() && *field == expected);
   }

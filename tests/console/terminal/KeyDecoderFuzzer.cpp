@@ -1,6 +1,7 @@
-// Build: clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc tests/console/terminal/KeyDecoderFuzzer.cpp src/console/terminal/KeyDecoder.cpp src/console/Cp437.cpp -o build-keys/keydecoder_fuzzer
-// Run (from the source root): mkdir -p build-keys/fuzz-corpus && build-keys/keydecoder_fuzzer -max_total_time=120 build-keys/fuzz-corpus
+// Build and run: scripts/fuzz.sh key-decoder [RUNS] (seeds in key-decoder-corpus/ beside this file).
 // Feeds random reads at random times; aborts on a malformed key, unbounded held-back input, or keys that depend on how reads split.
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

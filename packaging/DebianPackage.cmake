@@ -1,0 +1,42 @@
+# The Debian package: `cpack -G DEB` in the build folder makes
+# piptub_VERSION-RELEASE_ARCH.deb with both programs, the man pages and the
+# sample work file, installed under /usr.
+
+set(PIPTUB_PACKAGE_MAINTAINER "PIPTUB maintainers <maintainers@piptub.invalid>"
+  CACHE STRING "The Maintainer field of the Debian package")
+set(PIPTUB_PACKAGE_RELEASE 1 CACHE STRING "The Debian revision of the package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME piptub)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard-driven task list for an 80x25 colour text screen")
+# The long description, below the summary line, speaks as the programs' own
+# information screens do. CPack indents its lines and marks the empty ones.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[
+A modified form of a personal information manager, a reminder: it is not
+intended to replace your appointment book or schedule. piptub keeps tasks
+(jobs) in a plain-text work file of at most 500 entries, each with a task
+text, the date entered, an optional due date, a reference and up to five
+comment lines. It provides routines for entry of data, viewing your data
+(with date compare), deleting entries and editing comments, printing,
+minimum file maintenance and a convenient monthly perpetual calendar.
+
+tub-info shows one screen of information about the package.
+
+A sample work file is in /usr/share/piptub/JOB.DAT.]])
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${PIPTUB_PACKAGE_RELEASE})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${PIPTUB_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends comes from the libraries the programs link (ncursesw, libstdc++,
+# libc), found by dpkg-shlibdeps. Printing loads libcups at run time only
+# when something is printed, so the package runs without it.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+include(CPack)
