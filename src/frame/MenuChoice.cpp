@@ -69,11 +69,14 @@ int menuChoice(Program& program, Menu menu) {
   drawMarker(console, markerRow);
 
   for (;;) {
+    // The clock is drawn before every wait rather than after one that brought
+    // no key: the console wakes for the clock's next second only once the
+    // clock has been read, so a menu entered with nothing read yet, or just
+    // after a marker move, would otherwise wait for a key alone, its clock
+    // missing or stopped.
+    drawClock(console);
     std::string key = console.readKey();
-    if (key.empty()) {
-      drawClock(console);
-      continue;
-    }
+    if (key.empty()) continue;
     console.setColor(7, 1);
     const int code = static_cast<unsigned char>(key.back());
     const int number = keyNumber(key);

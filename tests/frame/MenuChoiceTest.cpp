@@ -82,5 +82,19 @@ TEST_F(MenuChoiceTest, PromptAndTheClockThatRunsWhileItWaits) {
   EXPECT_EQ(menuChoice(program, Menu::main), 4);
 }
 
+// Entered when nothing has read the clock yet (the file-maintenance menu
+// is), or after a key that moves the marker, the menu still shows its clock
+// before it waits, and wakes for the clock's next second.
+TEST_F(MenuChoiceTest, TheClockShowsBeforeEveryWait) {
+  device.setNow(2026, 12, 22, 9, 59, 0);
+  device.check([&] {
+    EXPECT_EQ(twin.text(24, 31, 13), "TIME :  09:59");
+    EXPECT_EQ(device.lastWait(), device.untilNextSecond()) << "first wait";
+  });
+  device.key(keys::down).check([&] { EXPECT_EQ(device.lastWait(), device.untilNextSecond()) << "after a key"; });
+  device.type("4");
+  EXPECT_EQ(menuChoice(program, Menu::fileMaintenance), 4);
+}
+
 }  // namespace
 }  // namespace piptub
