@@ -203,11 +203,12 @@ Next monthCalendar(Program& program) {
 
   for (;;) {
     switchNumLockOff(console);
+    // Written before every wait rather than after one that brought no key,
+    // so that it shows as the calendar opens: the wait lasts until the
+    // clock's next second.
+    if (visit.showTodayLine) drawTodayLine(console, visit);
     std::string key = console.readKey();
-    if (key.empty()) {
-      if (visit.showTodayLine) drawTodayLine(console, visit);
-      continue;
-    }
+    if (key.empty()) continue;
     // Keys typed ahead are applied one by one; the month is drawn once the
     // keyboard has caught up, so a held arrow key does not draw every month
     // it passes. A key that only beeps does not cancel the drawing of the
