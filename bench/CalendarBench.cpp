@@ -14,6 +14,7 @@
 
 #include "PtyTerminal.h"
 #include "calendar/MonthCalendar.h"
+#include "console/Failure.h"
 #include "console/HeadlessConsole.h"
 #include "console/KeyText.h"
 #include "frame/Program.h"
@@ -67,7 +68,9 @@ class ArrowRun : public ConsoleDevice {
   int playTune(std::string_view music) override { return terminal_.playTune(music); }
   std::tm localTime() override { return terminal_.localTime(); }
   std::chrono::milliseconds untilNextSecond() override { return terminal_.untilNextSecond(); }
-  int setLocalTime(const std::tm& time) override { return terminal_.setLocalTime(time); }
+  // A benchmark runs as whoever starts it, root included: it never reaches
+  // the machine's clock.
+  int setLocalTime(const std::tm&) override { return errors::permissionDenied; }
   int printerSend(std::string_view bytes) override { return terminal_.printerSend(bytes); }
   int printerFinishJob() override { return terminal_.printerFinishJob(); }
   void printerCancelJob() override { terminal_.printerCancelJob(); }
