@@ -8,6 +8,7 @@
 
 #include "calendar/DateArithmetic.h"
 #include "console/KeyText.h"
+#include "console/LeadingNumber.h"
 #include "frame/Destinations.h"
 #include "frame/MainMenu.h"
 #include "frame/Program.h"
@@ -55,13 +56,6 @@ struct Visit {
 
 // What one key asks of the calendar.
 enum class KeyResult { paged, refused, toMainMenu, toFileMaintenanceMenu };
-
-int digitsValue(std::string_view text) {
-  int value = 0;
-  for (char c : text)
-    if (c >= '0' && c <= '9') value = value * 10 + (c - '0');
-  return value;
-}
 
 void switchNumLockOff(ConsoleScreen& console) {
   console.keyboardFlags(console.keyboardFlags() & ~ConsoleScreen::numLock);
@@ -196,8 +190,8 @@ Next monthCalendar(Program& program) {
 
   const std::string today = console.todayText();
   Visit visit;
-  visit.shownMonth = digitsValue(today.substr(0, 2));
-  visit.shownYear = static_cast<std::int16_t>(digitsValue(today.substr(6, 4)));
+  visit.shownMonth = leadingNumber(today.substr(0, 2));
+  visit.shownYear = static_cast<std::int16_t>(leadingNumber(today.substr(6, 4)));
   switchNumLockOff(console);
   drawMonth(console, visit);
 

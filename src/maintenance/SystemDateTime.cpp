@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/LeadingNumber.h"
 #include "frame/Program.h"
 #include "maintenance/FileMaintenanceMenu.h"
 
@@ -13,27 +14,6 @@ constexpr int setTimeStep = 485;
 constexpr int setDateStep = 495;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The number a text starts with, read the way a number is read from typed
-// text: leading blanks are skipped, then an optional sign, digits and a
-// decimal fraction, up to the first character that cannot continue it. A
-// text that starts with anything else reads as 0, so "1-" gives 1 and "AB" 0.
-double leadingNumber(std::string_view text) {
-  std::size_t at = text.find_first_not_of(' ');
-  if (at == std::string_view::npos) return 0;
-  double sign = 1;
-  if (text[at] == '-' || text[at] == '+') {
-    if (text[at] == '-') sign = -1;
-    ++at;
-  }
-  double value = 0;
-  for (; at < text.size() && isDigit(text[at]); ++at) value = value * 10 + (text[at] - '0');
-  if (at < text.size() && text[at] == '.') {
-    double scale = 0.1;
-    for (++at; at < text.size() && isDigit(text[at]); ++at, scale /= 10) value += (text[at] - '0') * scale;
-  }
-  return sign * value;
-}
 
 // A two-digit year from 00 to 79 is taken as 2000 to 2079. The clock holds
 // only the years 1980 to 2099, so these years could never be set as 1900 to
@@ -51,7 +31,7 @@ bool timeHasShape(std::string_view text) { return text.size() >= 5 && text.size(
 // The shape of a new date: "MM-DD-YY" with a month from 1 to 12.
 bool dateHasShape(std::string_view text) {
   if (text.size() != 8 || text[2] != '-') return false;
-  const double month = leadingNumber(text.substr(0, 2));
+  const int month = leadingNumber(text.substr(0, 2));
   return month >= 1 && month <= 12;
 }
 

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
+#include "console/LeadingNumber.h"
 #include "frame/LineEditor.h"
 #include "frame/SharedPrompts.h"
 #include "frame/TextEntry.h"
@@ -23,21 +25,6 @@ void drawField(ConsoleScreen& console, int row, int length) {
   console.setColor(3, 1);
   console.putTextAt(row, 23, std::string(static_cast<std::size_t>(length), '_'));
   console.setColor(7, 1);
-}
-
-// The first two characters read as a decimal number: leading blanks
-// skipped, a sign taken, reading stops at the first character that cannot
-// continue the number; 0 when there is none.
-int leadingNumber(const std::string& text) {
-  std::string_view head = std::string_view(text).substr(0, 2);
-  std::size_t position = head.find_first_not_of(' ');
-  int sign = 1;
-  if (position < head.size() && (head[position] == '+' || head[position] == '-'))
-    sign = head[position++] == '-' ? -1 : 1;
-  int value = 0;
-  for (; position < head.size() && head[position] >= '0' && head[position] <= '9'; ++position)
-    value = value * 10 + (head[position] - '0');
-  return sign * value;
 }
 
 void drawEntryScreen(Program& program) {
@@ -79,7 +66,7 @@ std::string enterDueDate(Program& program) {
     if (due.size() > maximumDueLength) continue;
     console.putTextAt(13, 22, std::string(43, ' '));
     if (due.empty()) return due;
-    const int month = leadingNumber(due);
+    const int month = leadingNumber(std::string_view(due).substr(0, 2));
     if (month >= 1 && month <= 12) return due;
     console.putTextAt(13, 23, "Data entered is invalid. Please re-enter. ");
     soundCue(program);
