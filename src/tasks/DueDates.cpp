@@ -1,6 +1,7 @@
 #include "tasks/DueDates.h"
 
 #include "frame/ErrorHandler.h"
+#include "tasks/TextPieces.h"
 #include "tasks/WorkFile.h"
 
 namespace piptub {
@@ -8,20 +9,14 @@ namespace {
 
 constexpr int alertStep = 1185;
 
-std::string_view left(std::string_view text, std::size_t count) { return text.substr(0, count); }
-std::string_view middle(std::string_view text, std::size_t start, std::size_t count) {
-  return start >= text.size() ? std::string_view{} : text.substr(start, count);
-}
-std::string_view right(std::string_view text, std::size_t count) {
-  return text.size() <= count ? text : text.substr(text.size() - count);
-}
-
 }  // namespace
 
 bool isDue(std::string_view due, std::string_view today) {
   if (due.empty()) return false;
-  const std::string_view todayMonth = left(today, 2), todayDay = middle(today, 3, 2), todayYear = right(today, 2);
-  const std::string_view dueMonth = left(due, 2), dueDay = middle(due, 2, 2), dueYear = right(due, 2);
+  const std::string_view todayMonth = leftPiece(today, 2), todayDay = middlePiece(today, 3, 2),
+                         todayYear = rightPiece(today, 2);
+  const std::string_view dueMonth = leftPiece(due, 2), dueDay = middlePiece(due, 2, 2),
+                         dueYear = rightPiece(due, 2);
   if (todayMonth == dueMonth && todayDay == dueDay && todayYear == dueYear) return true;
   if (todayYear > dueYear) return true;
   if (todayYear < dueYear) return false;
@@ -31,11 +26,11 @@ bool isDue(std::string_view due, std::string_view today) {
 }
 
 std::string formatDue(std::string_view due) {
-  std::string text(left(due, 2));
+  std::string text(leftPiece(due, 2));
   text += '-';
-  text += middle(due, 2, 2);
+  text += middlePiece(due, 2, 2);
   text += '-';
-  text += right(due, 2);
+  text += rightPiece(due, 2);
   return text;
 }
 

@@ -6,6 +6,7 @@
 #include "console/KeyText.h"
 #include "frame/MainMenu.h"
 #include "tasks/DueDates.h"
+#include "tasks/TextPieces.h"
 #include "tasks/WorkFile.h"
 
 namespace piptub {
@@ -35,17 +36,13 @@ constexpr char doubleRule = '\xCD';
 constexpr std::string_view endMessage =
     "          This is the end of the file,        press ENTER to continue.         ";
 
-std::string_view piece(std::string_view text, std::size_t start, std::size_t count) {
-  return start >= text.size() ? std::string_view{} : text.substr(start, count);
-}
-
 // The stored MM-DD-YYYY shown day first, as DD-MM-YY.
 std::string dayFirst(std::string_view dated) {
-  std::string text(piece(dated, 3, 2));
+  std::string text(middlePiece(dated, 3, 2));
   text += '-';
-  text += piece(dated, 0, 2);
+  text += leftPiece(dated, 2);
   text += '-';
-  text += dated.size() <= 2 ? dated : dated.substr(dated.size() - 2);
+  text += rightPiece(dated, 2);
   return text;
 }
 
