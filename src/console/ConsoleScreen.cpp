@@ -185,8 +185,13 @@ std::string ConsoleScreen::readLine(std::string_view prompt, bool keepLine) {
       typed.pop_back();
       int row = screen_.cursorRow();
       int column = screen_.cursorColumn();
+      // The character before column 1 stands at the end of the row above,
+      // except on row 25 below the window, where the echo went on in
+      // column 1 of the same row.
       if (column > 1) {
         --column;
+      } else if (row == ScreenBuffer::rows && row > windowBottom_) {
+        column = ScreenBuffer::columns;
       } else if (row > windowTop_) {
         --row;
         column = ScreenBuffer::columns;

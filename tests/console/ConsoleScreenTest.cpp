@@ -355,13 +355,21 @@ TEST_F(ConsoleScreenTest, ReadLineIgnoresExtendedKeysAndBackspaceOnEmptyText) {
 }
 
 TEST_F(ConsoleScreenTest, ReadLineBackspaceAcrossAWrappedRow) {
-  twin.device.type(std::string(3, 'x') + "\b\b\r");
-  console.locate(5, 79);
-  EXPECT_EQ(console.readLine("", true), "x");
-  EXPECT_EQ(twin.text(5, 79, 2), "x ");
-  EXPECT_EQ(twin.text(6, 1, 1), " ");
-  EXPECT_EQ(console.cursorRow(), 5);
-  EXPECT_EQ(console.cursorColumn(), 80);
+  // On row 24 the echo wraps to the next row; on row 25, below the window,
+  // it goes on in column 1 of row 25, and Backspace comes back along it.
+  for (int row : {5, 25}) {
+    HeadlessConsole fresh;
+    fresh.console.locate(24, 77);
+    fresh.console.putText("keep");
+    fresh.device.type("xyz\b\b\r");
+    fresh.console.locate(row, 79);
+    EXPECT_EQ(fresh.console.readLine("", true), "x") << row;
+    EXPECT_EQ(fresh.text(row, 79, 2), "x ") << row;
+    EXPECT_EQ(fresh.text(row == 25 ? 25 : row + 1, 1, 1), " ") << row;
+    EXPECT_EQ(fresh.text(24, 77, 4), "keep") << row;
+    EXPECT_EQ(fresh.console.cursorRow(), row);
+    EXPECT_EQ(fresh.console.cursorColumn(), 80);
+  }
 }
 
 TEST_F(ConsoleScreenTest, ReadFieldsSplitsAtCommasAndTrims) {
