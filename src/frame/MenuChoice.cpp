@@ -67,6 +67,9 @@ int menuChoice(Program& program, Menu menu) {
   console.putText("ENTER THE NUMBER OF YOUR CHOICE: ");
   int markerRow = firstRow;
   drawMarker(console, markerRow);
+  // The clock stands from the start, as after an empty first poll: a poll
+  // waits for the clock's next second only once a clock has been read.
+  drawClock(console);
 
   for (;;) {
     std::string key = console.readKey();

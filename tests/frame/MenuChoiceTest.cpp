@@ -82,5 +82,27 @@ TEST_F(MenuChoiceTest, PromptAndTheClockThatRunsWhileItWaits) {
   EXPECT_EQ(menuChoice(program, Menu::main), 4);
 }
 
+// On a terminal a poll waits without a limit unless a clock has been read:
+// each menu shows its clock before its first poll, and a key that leaves the
+// menu up leaves the clock's wake-up at its next second.
+TEST_F(MenuChoiceTest, TheClockStandsFromTheFirstPollAndRunsOnAfterAKey) {
+  for (Menu menu : {Menu::main, Menu::fileMaintenance}) {
+    HeadlessConsole fresh;
+    Program freshProgram(fresh.console);
+    fresh.device.setNow(2026, 12, 22, 9, 59, 0);
+    fresh.console.setColor(7, 1);
+    fresh.console.clearScreen();
+    fresh.device.check([&] {
+      EXPECT_EQ(fresh.text(24, 31, 13), "TIME :  09:59") << "first poll";
+      EXPECT_EQ(fresh.device.lastWait(), fresh.device.untilNextSecond()) << "first poll";
+    });
+    fresh.device.key(keys::down);
+    fresh.device.check(
+        [&] { EXPECT_EQ(fresh.device.lastWait(), fresh.device.untilNextSecond()) << "after the marker moved"; });
+    fresh.device.type("\r");
+    EXPECT_EQ(menuChoice(freshProgram, menu), 2);
+  }
+}
+
 }  // namespace
 }  // namespace piptub
