@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages needed to build, test and run PIPTUB are
 # installed (cups-daemon and cups-client only run the tests' private print
-# server; they are installed without their recommends). As root, missing packages are installed with apt-get; as any
-# other user, the command to run is printed and the script fails.
+# server; they are installed without their recommends; cpack -G DEB runs
+# file to find the programs it hands to dpkg-shlibdeps, and stops without it). As root, missing packages are installed
+# with apt-get; as any other user, the command to run is printed and the
+# script fails.
 #
 # Usage: scripts/install-deps.sh
 set -euo pipefail
@@ -22,6 +24,7 @@ packages=(
   cups-daemon
   cups-client
   dpkg-dev
+  file
   groff-base
 )
 

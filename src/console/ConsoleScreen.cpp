@@ -153,8 +153,10 @@ std::string ConsoleScreen::readKey() {
   present();
   std::optional<std::chrono::milliseconds> wait;
   if (clockRead_) wait = device_.untilNextSecond();
-  clockRead_ = false;
   std::string key = device_.pollKey(wait);
+  // A key leaves a clock on screen standing, still to be kept current; only
+  // a wait that ran out is where its screen reads it afresh, or shows none.
+  if (key.empty()) clockRead_ = false;
   if (keyboardFlags_ & capsLock) applyCapsLock(key);
   return key;
 }

@@ -88,7 +88,10 @@ class ConsoleScreen {
   // the device wait for one as long as nothing on screen can change: nothing
   // between keys changes except a clock, so after todayText or timeText it
   // waits until the clock's next second, and otherwise until a key, a resize
-  // or a signal. An idle screen thus costs no wake-ups, or one a second.
+  // or a signal. A key that ends such a wait keeps the next one as short,
+  // since the clock it read still stands; a wait that runs out without a
+  // key does not, since a screen that shows a clock reads it again then. An
+  // idle screen thus costs no wake-ups, or one a second.
   std::string readKey();
   // The oldest key already waiting, or empty text, at once: unlike readKey it
   // neither waits nor brings the display up to date, so a screen can apply
@@ -174,7 +177,8 @@ class ConsoleScreen {
   ConsoleDevice& device_;
   ScreenBuffer screen_;
   std::uint64_t presented_ = 0;
-  // A clock text was read since readKey last waited: the screen may show it.
+  // A clock text was read since a wait of readKey last ran out: the screen
+  // may show it.
   bool clockRead_ = false;
   int location_ = 0;
   int foreground_ = 7;

@@ -71,9 +71,9 @@ int menuChoice(Program& program, Menu menu) {
   for (;;) {
     // The clock is drawn before every wait rather than after one that brought
     // no key: the console wakes for the clock's next second only once the
-    // clock has been read, so a menu entered with nothing read yet, or just
-    // after a marker move, would otherwise wait for a key alone, its clock
-    // missing or stopped.
+    // clock has been read, so a menu entered with nothing read yet would
+    // otherwise wait for a key alone, its clock missing. On the screen this
+    // is the same as a first poll that comes back empty at once.
     drawClock(console);
     std::string key = console.readKey();
     if (key.empty()) continue;

@@ -37,9 +37,9 @@ Next blankScreen(Program& program) {
   console.clearScreen();
   int row = clockRow(console.timeText());
 
-  // Each pass reads the time, draws the clock and then waits for a key as
-  // long as the console's idle wait, so the clock shows at once, its seconds
-  // stay current and no core is kept busy. When the minute's last digit
+  // Each pass reads the time, draws the clock and then waits for a key until
+  // the clock's next second (readKey does so after a clock was read), so the
+  // clock shows at once, its seconds stay current and no core is kept busy. When the minute's last digit
   // changes, the clock moves on alone on a cleared screen.
   for (;;) {
     const std::string time = console.timeText();

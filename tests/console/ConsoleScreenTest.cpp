@@ -292,6 +292,21 @@ TEST_F(ConsoleScreenTest, ReadKeyWaitsForTheClocksNextSecondOnlyAfterAClockTextW
   }
 }
 
+// A key leaves a clock that was read standing on screen, so the wait after
+// it still ends at the clock's next second; only a wait that ran out, after
+// which a screen with a clock reads it again, lets the next one go unlimited.
+TEST_F(ConsoleScreenTest, AKeyKeepsTheClocksWakeUpAWaitThatRanOutEndsIt) {
+  twin.device.setNow(2026, 12, 22, 10, 0, 0);
+  twin.device.type("x").wait(std::chrono::seconds(1)).type("y");
+  console.timeText();
+  EXPECT_EQ(console.readKey(), "x");
+  EXPECT_EQ(console.readKey(), "");
+  EXPECT_EQ(twin.device.lastWait(), std::chrono::milliseconds(1000)) << "after the key";
+  while (console.readKey().empty()) {
+  }
+  EXPECT_EQ(twin.device.lastWait(), std::nullopt) << "after a wait that ran out";
+}
+
 TEST_F(ConsoleScreenTest, CapsLockSwapsTheCaseOfLettersOnly) {
   twin.device.type("aZ1é");
   console.keyboardFlags(console.keyboardFlags() | ConsoleScreen::capsLock);

@@ -82,18 +82,26 @@ TEST_F(MenuChoiceTest, PromptAndTheClockThatRunsWhileItWaits) {
   EXPECT_EQ(menuChoice(program, Menu::main), 4);
 }
 
-// Entered when nothing has read the clock yet (the file-maintenance menu
-// is), or after a key that moves the marker, the menu still shows its clock
-// before it waits, and wakes for the clock's next second.
-TEST_F(MenuChoiceTest, TheClockShowsBeforeEveryWait) {
-  device.setNow(2026, 12, 22, 9, 59, 0);
-  device.check([&] {
-    EXPECT_EQ(twin.text(24, 31, 13), "TIME :  09:59");
-    EXPECT_EQ(device.lastWait(), device.untilNextSecond()) << "first wait";
-  });
-  device.key(keys::down).check([&] { EXPECT_EQ(device.lastWait(), device.untilNextSecond()) << "after a key"; });
-  device.type("4");
-  EXPECT_EQ(menuChoice(program, Menu::fileMaintenance), 4);
+// On a terminal a poll waits without a limit unless a clock has been read:
+// each menu shows its clock before its first poll, and a key that leaves the
+// menu up leaves the clock's wake-up at its next second.
+TEST_F(MenuChoiceTest, TheClockStandsFromTheFirstPollAndRunsOnAfterAKey) {
+  for (Menu menu : {Menu::main, Menu::fileMaintenance}) {
+    HeadlessConsole fresh;
+    Program freshProgram(fresh.console);
+    fresh.device.setNow(2026, 12, 22, 9, 59, 0);
+    fresh.console.setColor(7, 1);
+    fresh.console.clearScreen();
+    fresh.device.check([&] {
+      EXPECT_EQ(fresh.text(24, 31, 13), "TIME :  09:59") << "first poll";
+      EXPECT_EQ(fresh.device.lastWait(), fresh.device.untilNextSecond()) << "first poll";
+    });
+    fresh.device.key(keys::down);
+    fresh.device.check(
+        [&] { EXPECT_EQ(fresh.device.lastWait(), fresh.device.untilNextSecond()) << "after the marker moved"; });
+    fresh.device.type("\r");
+    EXPECT_EQ(menuChoice(freshProgram, menu), 2);
+  }
 }
 
 }  // namespace

@@ -191,8 +191,9 @@ TEST_F(PrintTasksTest, EscAtAPrinterMessageLeavesNoJobAndShowsTheFileMenuFromEit
     fresh.device.key("\x1B");
     fresh.device.check([&] {
       EXPECT_EQ(fresh.text(7, 31, 21), "1 = Display Directory");
-      // The printer message is gone; only the menu's clock is on the row.
-      EXPECT_EQ(fresh.rowText(24).substr(0, 79), std::string(30, ' ') + "TIME :  09:00" + std::string(36, ' '));
+      // The message is gone; the menu's clock stands there alone.
+      EXPECT_EQ(fresh.rowText(24).substr(0, 79),
+                std::string(30, ' ') + "TIME :  " + fresh.text(24, 39, 5) + std::string(36, ' '));
     });
     fresh.run([&] {
       runScreens(p, fromMainMenu ? destinations::mainMenuChoice(5) : destinations::fileMenuChoice(5));

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>  // renameat2
 #include <optional>
 #include <system_error>
 #include <tuple>
@@ -20,6 +19,7 @@
 #include "console/files/DosPattern.h"
 #include "console/files/DosShortName.h"
 #include "console/files/HostErrors.h"
+#include "console/files/MoveWithoutReplacing.h"
 
 namespace piptub {
 
@@ -98,21 +98,6 @@ int renameFailure(int errnoValue) {
   if (errnoValue == EEXIST) return errors::fileAlreadyExists;
   if (errnoValue == ENOENT) return errors::fileNotFound;
   return errorCodeForErrno(errnoValue);
-}
-
-// Moves a folder entry without ever replacing one at the new name. Where the
-// file system refuses RENAME_NOREPLACE, a hard link under the new name (which
-// fails when the name exists) and then removing the old one does the same.
-int moveWithoutReplacing(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
-  if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return renameFailure(errno);
-  if (::linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) != 0) return renameFailure(errno);
-  if (::unlinkat(fromFolder, from.c_str(), 0) != 0) {
-    int failure = errno;
-    ::unlinkat(toFolder, to.c_str(), 0);
-    return renameFailure(failure);
-  }
-  return 0;
 }
 
 }  // namespace
@@ -357,7 +342,8 @@ int DosFileSystem::rename(std::string_view oldName, std::string_view newName) co
     ::close(fromFd);
     return failure == ENOENT || failure == ENOTDIR ? errors::pathNotFound : errorCodeForErrno(failure);
   }
-  int result = moveWithoutReplacing(fromFd, *oldEntry, toFd, to.last);
+  const int moved = moveWithoutReplacing(fromFd, oldEntry->c_str(), toFd, to.last.c_str());
+  const int result = moved ? renameFailure(moved) : 0;
   ::close(fromFd);
   ::close(toFd);
   return result;

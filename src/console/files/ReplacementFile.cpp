@@ -26,7 +26,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>  // renameat2
+#include <cstdio>  // rename
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -36,6 +36,7 @@
 #include "console/Failure.h"
 #include "console/files/FileLock.h"
 #include "console/files/HostErrors.h"
+#include "console/files/MoveWithoutReplacing.h"
 
 namespace piptub {
 
@@ -156,18 +157,6 @@ void removeLeftovers(const std::filesystem::path& folder, std::string_view prefi
     ::close(fd);
   }
   ::closedir(dir);
-}
-
-// Renames a file unless the new name exists: 0 or an errno value, EEXIST
-// when it exists. Where the file system refuses RENAME_NOREPLACE, a hard link
-// under the new name (which fails when the name exists) and then removing the
-// old one does the same.
-int moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  ::unlink(from.c_str());
-  return 0;
 }
 
 }  // namespace
@@ -321,7 +310,8 @@ int ReplacementFile::commit() {
   // The descriptor, and with it the lock on the temporary, is kept until the
   // temporary name is gone, so no other copy takes it for a leftover.
   const int moved = existing_ == Existing::replace ? (::rename(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errno)
-                                                    : moveWithoutReplacing(temporary_, target_);
+                                                    : moveWithoutReplacing(AT_FDCWD, temporary_.c_str(), AT_FDCWD,
+                                                                           target_.c_str());
   if (moved) return fail(errorCodeForErrno(moved));
   temporary_.clear();
   reach(Stage::renamed);
