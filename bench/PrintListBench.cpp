@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -59,9 +60,14 @@ class PrintList {
     }
   }
 
-  // Waits until the queue's file holds a job of the printout's size.
+  // Waits until the queue's file holds a job of the printout's size; a job
+  // that never lands ends the run instead of hanging it.
   void waitUntilPrinted(std::size_t size) {
-    while (server_.printed().size() != size) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server_.printed().size() != size) {
+      if (std::chrono::steady_clock::now() > limit) throw std::runtime_error("the printout never reached the queue");
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
   }
 
   PrivatePrintServer& server() { return server_; }
