@@ -11,10 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "console/HeadlessDevice.h"
-#include "console/terminal/CupsPrinter.h"
 #include "frame/Program.h"
 #include "support/PrivatePrintServer.h"
+#include "support/SpoolerDevice.h"
 #include "support/TempFolder.h"
 #include "tasks/PrintTasks.h"
 
@@ -22,17 +21,6 @@ namespace piptub {
 namespace {
 
 constexpr int entries = 500;
-
-// The headless twin with the spooler backend as its printer.
-class SpoolerDevice : public HeadlessDevice {
- public:
-  int printerSend(std::string_view bytes) override { return printer_.send(bytes); }
-  int printerFinishJob() override { return printer_.finish(); }
-  void printerCancelJob() override { printer_.cancel(); }
-
- private:
-  terminal::CupsPrinter printer_;
-};
 
 std::string workFile() {
   std::string bytes;
