@@ -7,13 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
-#include "console/HeadlessDevice.h"
-#include "console/terminal/CupsPrinter.h"
 #include "frame/Program.h"
 #include "support/PrivatePrintServer.h"
+#include "support/SpoolerDevice.h"
 #include "support/TempFolder.h"
 #include "tasks/PrintTasks.h"
 
@@ -21,17 +21,6 @@ namespace piptub {
 namespace {
 
 constexpr int entries = 500;
-
-// The headless twin with the spooler backend as its printer.
-class SpoolerDevice : public HeadlessDevice {
- public:
-  int printerSend(std::string_view bytes) override { return printer_.send(bytes); }
-  int printerFinishJob() override { return printer_.finish(); }
-  void printerCancelJob() override { printer_.cancel(); }
-
- private:
-  terminal::CupsPrinter printer_;
-};
 
 std::string workFile() {
   std::string bytes;
@@ -59,9 +48,14 @@ class PrintList {
     }
   }
 
-  // Waits until the queue's file holds a job of the printout's size.
+  // Waits until the queue's file holds a job of the printout's size; a job
+  // that never lands ends the run instead of hanging it.
   void waitUntilPrinted(std::size_t size) {
-    while (server_.printed().size() != size) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server_.printed().size() != size) {
+      if (std::chrono::steady_clock::now() > limit) throw std::runtime_error("the printout never reached the queue");
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
   }
 
   PrivatePrintServer& server() { return server_; }

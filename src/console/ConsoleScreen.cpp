@@ -308,6 +308,7 @@ void ConsoleScreen::printerLine(std::string_view text) {
   std::string line;
   line.swap(printerPending_);
   printerColumn_ = 1;
+  present();
   if (int code = device_.printerSend(line)) raise(code);
 }
 
@@ -324,6 +325,7 @@ void ConsoleScreen::printerSpaces(int count) {
 void ConsoleScreen::endPrintout() {
   printerPending_.clear();
   printerColumn_ = 1;
+  present();
   if (int code = device_.printerFinishJob()) raise(code);
 }
 

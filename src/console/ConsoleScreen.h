@@ -119,6 +119,10 @@ class ConsoleScreen {
   // Printer. A line is collected until printerLine sends it whole with CR LF,
   // so a line that failed can be sent again from its beginning. The lines up
   // to endPrintout are one printout, which the printer gets as one job.
+  // The printer can keep the program waiting (a spooler that is slow to
+  // answer), so the screen is brought up to date before a line is sent and
+  // before the printout is handed over: a notice drawn before printing is
+  // seen while the printer works.
   void printerText(std::string_view text);
   void printerLine(std::string_view text = {});
   void printerTabTo(int column);

@@ -29,7 +29,7 @@ PrinterLayout sheet(const Program& program) {
     layout.from(1, label).from(valueColumn, value).endLine();
   };
 
-  layout.from(1, nearLetterQuality).endLine();
+  layout.command(nearLetterQuality);
   empty(1);
   layout.from(1, "FOR:").endLine();
   empty(3);
@@ -56,7 +56,7 @@ PrinterLayout sheet(const Program& program) {
     layout.from(commentColumn, ruledLine).endLine();
   }
   empty(1);
-  layout.from(1, "\f").endLine();
+  layout.command("\f");
   return layout;
 }
 

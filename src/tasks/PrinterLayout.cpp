@@ -15,12 +15,18 @@ PrinterLayout& PrinterLayout::from(int column, std::string_view piece) {
   for (;;) {
     const std::size_t room = static_cast<std::size_t>(width) - line_.size();
     const std::size_t part = std::min(room, piece.size());
-    line_.append(piece.substr(0, part));
+    for (char c : piece.substr(0, part)) line_ += static_cast<unsigned char>(c) < 32 ? ' ' : c;
     piece.remove_prefix(part);
     if (piece.empty()) return *this;
     endLine();
     fillTo(column);
   }
+}
+
+PrinterLayout& PrinterLayout::command(std::string_view bytes) {
+  if (!line_.empty()) endLine();
+  line_.assign(bytes);
+  return endLine();
 }
 
 PrinterLayout& PrinterLayout::endLine() {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,7 +20,9 @@ namespace piptub {
 // "Test" that writes each job's bytes to a file. The test process is pointed
 // at it through CUPS_SERVER, with PRINTER and LPDEST unset, so nothing can
 // reach the machine's own print server or a real printer. A server that
-// cannot be started fails the test that asked for it.
+// cannot be started fails the test that asked for it. The server ends with
+// the test however the test ends: a process that dies without unwinding (a
+// crash, a kill) has it stopped by a watcher the script leaves behind.
 class PrivatePrintServer {
  public:
   PrivatePrintServer() {
@@ -37,7 +40,8 @@ class PrivatePrintServer {
   PrivatePrintServer& operator=(const PrivatePrintServer&) = delete;
 
   void start() {
-    if (script("start") != 0) throw std::runtime_error("the private CUPS server did not start: " + output_);
+    if (script("start", std::to_string(::getpid())) != 0)
+      throw std::runtime_error("the private CUPS server did not start: " + output_);
   }
   void stop() { script("stop"); }
 
@@ -77,8 +81,8 @@ class PrivatePrintServer {
   int allJobs() { return count("lpstat -W all -o Test"); }
 
  private:
-  int script(const std::string& action) {
-    return run("'" PIPTUB_CUPS_SERVER_SCRIPT "' " + action + " '" + (folder_ / "server").string() + "'");
+  int script(const std::string& action, const std::string& owner = {}) {
+    return run("'" PIPTUB_CUPS_SERVER_SCRIPT "' " + action + " '" + (folder_ / "server").string() + "' " + owner);
   }
 
   int run(const std::string& line) {

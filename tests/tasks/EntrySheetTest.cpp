@@ -81,6 +81,19 @@ TEST_F(EntrySheetTest, OverlongCommentsFromElsewhereGoOnAtColumn17) {
   EXPECT_EQ(lineCount(device.jobs()[0]), 45);
 }
 
+TEST_F(EntrySheetTest, ControlBytesInFieldsPrintAsSpaces) {
+  // A hand-made file may hold line ends, form feeds and escapes inside its
+  // quotes, and a typed control key is kept in its field.
+  program.currentEntry = 3;
+  TaskEntry& entry = program.table.row(3);
+  entry.job = "pay\frent";
+  entry.comments = {"one\r\ntwo", "\x1B" "@reset", "", "", ""};
+  printEntrySheet(program);
+  ASSERT_EQ(device.jobs().size(), 1u);
+  EXPECT_EQ(device.jobs()[0],
+            sheet("3", "pay rent", "12-02-2026", "", "--", {"one  two", " @reset", "", "", ""}));
+}
+
 TEST_F(EntrySheetTest, APrinterFaultIsRetriedOnceAndEscLeavesNoJob) {
   program.currentEntry = 12;
   device.failPrinterLine(21, errors::deviceTimeout);  // the first comment line

@@ -79,6 +79,33 @@ TEST_F(PrintTasksTest, ScreensWhilePrintingAndAfter) {
   EXPECT_TRUE(printFromMainMenu());
 }
 
+TEST_F(PrintTasksTest, TheNoticeIsOnTheDisplayWhileThePrinterWorks) {
+  // The display, as opposed to the cells, is brought up to date only when
+  // asked; a slow spooler must not keep the menu on view meanwhile.
+  struct Display : HeadlessDevice {
+    std::string row9;
+    std::string shownAtHandOver;
+    void present(const ScreenBuffer& screen) override {
+      HeadlessDevice::present(screen);
+      row9 = screen.text(9);
+    }
+    int printerFinishJob() override {
+      shownAtHandOver = row9;
+      return HeadlessDevice::printerFinishJob();
+    }
+  } display;
+  ConsoleScreen screen(display);
+  Program p(screen);
+  screen.useFolders(folder.path(), folder.path());
+  screen.keyboardFlags(ConsoleScreen::capsLock);
+  display.type("x").type("n\r");
+  try {
+    printTasks(p, PrintOrigin::mainMenu);
+  } catch (const ScriptEnded&) {
+  }
+  EXPECT_EQ(display.shownAtHandOver.substr(16, 48), "PRINTING FILE:  JOB.DAT        PLEASE WAIT . . .");
+}
+
 TEST_F(PrintTasksTest, AFileWithoutEntriesPrintsHeadingRuleAndFormFeed) {
   folder.write("JOB.DAT", "");
   answerAfterPrintout("");

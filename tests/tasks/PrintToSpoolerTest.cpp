@@ -1,37 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "console/HeadlessDevice.h"
-#include "console/terminal/CupsPrinter.h"
 #include "frame/Destinations.h"
 #include "frame/Program.h"
 #include "support/PrivatePrintServer.h"
+#include "support/SpoolerDevice.h"
 #include "support/TempFolder.h"
 #include "tasks/EntrySheet.h"
 #include "tasks/WorkFile.h"
 
 namespace piptub {
 namespace {
-
-// The headless twin with its printer lines sent to the system print spooler
-// backend, which here talks to a CUPS server of the test's own.
-class SpoolerDevice : public HeadlessDevice {
- public:
-  explicit SpoolerDevice(terminal::CupsPrinter::Settings settings) : printer_(std::move(settings)) {}
-
-  // Called before each line is sent, with its number over the run.
-  std::function<void(int)> beforeLine;
-
-  int printerSend(std::string_view bytes) override {
-    if (beforeLine) beforeLine(++lines_);
-    return printer_.send(bytes);
-  }
-  int printerFinishJob() override { return printer_.finish(); }
-  void printerCancelJob() override { printer_.cancel(); }
-
- private:
-  terminal::CupsPrinter printer_;
-  int lines_ = 0;
-};
 
 terminal::CupsPrinter::Settings lookedUpAtEveryLine() {
   terminal::CupsPrinter::Settings settings;

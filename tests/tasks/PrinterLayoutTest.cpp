@@ -27,5 +27,11 @@ TEST(PrinterLayoutTest, APieceGoesToANewLineOnlyWhenTheTextAlreadyReachesItsColu
   }
 }
 
+TEST(PrinterLayoutTest, ControlBytesInAPieceGoAsSpacesAndOnlyCommandsGoAsTheyAre) {
+  PrinterLayout layout;
+  layout.command("\x1B" "x1").from(3, "a\fb\r\nc\x1B" "@\t\x18" "d\xB0").endLine().command("\f");
+  EXPECT_EQ(layout.lines(), (std::vector<std::string>{"\x1B" "x1", "  a b  c @  d\xB0", "\f"}));
+}
+
 }  // namespace
 }  // namespace piptub

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <utility>
+
+#include "console/HeadlessDevice.h"
+#include "console/terminal/CupsPrinter.h"
+
+namespace piptub {
+
+// The headless twin with its printer lines sent to the system print spooler
+// backend, which in tests and benchmarks talks to a CUPS server of their own
+// (PrivatePrintServer).
+class SpoolerDevice : public HeadlessDevice {
+ public:
+  explicit SpoolerDevice(terminal::CupsPrinter::Settings settings = {}) : printer_(std::move(settings)) {}
+
+  // Called before each line is sent, with its number over the run.
+  std::function<void(int)> beforeLine;
+
+  int printerSend(std::string_view bytes) override {
+    if (beforeLine) beforeLine(++lines_);
+    return printer_.send(bytes);
+  }
+  int printerFinishJob() override { return printer_.finish(); }
+  void printerCancelJob() override { printer_.cancel(); }
+
+ private:
+  terminal::CupsPrinter printer_;
+  int lines_ = 0;
+};
+
+}  // namespace piptub
