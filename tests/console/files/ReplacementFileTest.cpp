@@ -281,7 +281,7 @@ class KilledSaveTest : public ReplacementFileTest {
     if (child == 0) {
       ReplacementFile file({c.unnamed, [&c](ReplacementFile::Stage reached) {
                               if (reached == c.stage) ::raise(SIGKILL);
-                            }});
+                            }, {}});
       if (file.open(target_) == 0)
         for (std::size_t at = 0; at < bytes.size(); at += 1000) file.write(bytes.substr(at, 1000));
       file.commit();
@@ -336,7 +336,7 @@ TEST_F(ReplacementFileTest, LeftoversAreRemovedButNotWhatAnotherSaveHolds) {
   fs::create_symlink("TASKS.DAT.abc123", temp_.path() / ".TASKS.DAT.link12");
 
   // Another copy in the middle of its own save, on a named temporary.
-  ReplacementFile other({false, {}});
+  ReplacementFile other({false, {}, {}});
   ASSERT_EQ(other.open(target_), 0);
   ASSERT_EQ(other.write("other"), 0);
 
