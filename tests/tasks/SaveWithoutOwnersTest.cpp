@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "support/FatStick.h"
 #include "tasks/AddTask.h"
 #include "tasks/DeleteTask.h"
 #include "tasks/TaskScreenFixture.h"
@@ -52,12 +53,14 @@ const Save saves[] = {
     {"comments", viewComments, "ENOTE\r\r\r\r\r\r", " 70 - 755 "},
 };
 
+const std::string written[] = {
+    "\"OLD\",\"12-01-2026\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
+    "\"NEW\",\"12-22-2026\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n",
+    "",
+    "\"OLD\",\"12-01-2026\",\"\",\"\",\"\",\"NOTE\",\"\",\"\",\"\",\"\"\r\n",
+};
+
 TEST_F(SaveWithoutOwnersTest, AddDeleteAndCommentsSaveWhereNoOwnerOrModeCanBeKept) {
-  const std::string written[] = {
-      old + line({"NEW", "12-22-2026"}),
-      "",
-      line({"OLD", "12-01-2026", "", "", "", "NOTE"}),
-  };
   refuseOwnersAndModes(ENOSYS, 0x65735546);  // FUSE
   for (std::size_t index = 0; index < std::size(saves); ++index) {
     folder.write("JOB.DAT", old);
@@ -65,6 +68,22 @@ TEST_F(SaveWithoutOwnersTest, AddDeleteAndCommentsSaveWhereNoOwnerOrModeCanBeKep
     runFrom(saves[index].screen);
     EXPECT_EQ(folder.read("JOB.DAT"), written[index]) << saves[index].operation;
     EXPECT_EQ(filesInFolder(), 1u) << saves[index].operation;
+  }
+}
+
+// The same on a real FAT file system, where FUSE can be used.
+TEST_F(SaveWithoutOwnersTest, AddDeleteAndCommentsSaveOnAFatStick) {
+  FatStick stick;
+  if (!stick.mount(folder.path())) GTEST_SKIP() << "no FUSE mount of a FAT image here";
+  console.useFolders(stick.path(), stick.path());
+  for (std::size_t index = 0; index < std::size(saves); ++index) {
+    // Written anew: fusefat cannot cut a file short.
+    std::filesystem::remove(stick.path() / "JOB.DAT");
+    folder.write("stick/JOB.DAT", old);
+    device.type(saves[index].keys);
+    runFrom(saves[index].screen);
+    EXPECT_EQ(folder.read("stick/JOB.DAT"), written[index]) << saves[index].operation;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(stick.path()), {}), 1) << saves[index].operation;
   }
 }
 

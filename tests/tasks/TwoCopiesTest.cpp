@@ -138,6 +138,22 @@ TEST_F(TwoCopiesTest, ReadingTheCommentsHoldsNobodyAndAnEditAfterAnotherCopysSav
   EXPECT_EQ(folder.read("JOB.DAT"), old + line({"FROM B", "12-22-2026"}));
 }
 
+TEST_F(TwoCopiesTest, AnEditAfterAnotherCopyDeletedTheFileBringsNothingBack) {
+  folder.write("JOB.DAT", old);
+  a.device.type("4");
+  a.device.check([&] {
+    b.device.type("3job\ryes\r");
+    b.runFrom(fileMaintenanceMenuEntry());
+    EXPECT_FALSE(folder.exists("JOB.DAT"));
+  });
+  a.device.type("e").check([&] {
+    EXPECT_EQ(a.twin.text(22, 31, 15), "FILE NOT FOUND!");
+  });
+  a.device.type("\r").check([&] { EXPECT_EQ(a.twin.text(7, 31, 21), "1 = Display Directory"); });
+  a.runFrom(mainMenuNormalEntry());
+  EXPECT_FALSE(folder.exists("JOB.DAT"));
+}
+
 TEST_F(TwoCopiesTest, CommentsEditedWithNoOtherSaveAreWrittenAsAlone) {
   folder.write("JOB.DAT", old);
   // B lists the entries meanwhile: that changes nothing.
