@@ -157,7 +157,7 @@ void ConsoleScreen::openOutput(std::string_view name) {
   // A new file must not replace one that another copy made meanwhile.
   const bool newFile = files_->changingNewFile && files_->changing == resolved.path;
   if (int code = files_->output->open(resolved.path, newFile ? ReplacementFile::Existing::keep
-                                                            : ReplacementFile::Existing::replace))
+                                                             : ReplacementFile::Existing::replace))
     raise(code);
   files_->outputPath = resolved.path;
 }

@@ -6,8 +6,8 @@
 namespace piptub {
 
 enum class WorkFileUse {
-  read,    // the operation only reads the entries
-  change,  // it may write the file: add, delete, the comments, a new file
+  read,    // the operation only reads the entries (the comments until their first "E")
+  change,  // it writes the file: add, delete, a new file
 };
 
 // Empties the task table and reads the whole work file into it. An operation
