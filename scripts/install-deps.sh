@@ -2,7 +2,9 @@
 # Makes sure the Debian packages needed to build, test and run PIPTUB are
 # installed (cups-daemon and cups-client only run the tests' private print
 # server; they are installed without their recommends; cpack -G DEB runs
-# file to find the programs it hands to dpkg-shlibdeps, and stops without it). As root, missing packages are installed
+# file to find the programs it hands to dpkg-shlibdeps, and stops without it;
+# fusefat and dosfstools mount a FAT image for the test of saves on a FAT
+# stick, which skips where FUSE cannot be used). As root, missing packages are installed
 # with apt-get; as any other user, the command to run is printed and the
 # script fails.
 #
@@ -26,6 +28,8 @@ packages=(
   dpkg-dev
   file
   groff-base
+  fusefat
+  dosfstools
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

@@ -18,7 +18,10 @@ namespace piptub {
 
 struct ConsoleScreen::OpenFiles {
   std::optional<RecordReader> input;
-  ReplacementFile output;
+  // What the last openInput() read, for holdUnchanged().
+  std::filesystem::path readPath;
+  std::string readBytes;
+  std::unique_ptr<ReplacementFile> output = std::make_unique<ReplacementFile>();
   std::filesystem::path outputPath;
   // The file being changed, held against other copies from its reading to
   // its new version's commit.
@@ -91,7 +94,26 @@ void ConsoleScreen::openInput(std::string_view name) {
   if (resolved.error) raise(resolved.error);
   std::string data;
   if (int code = readWhole(resolved.path, data)) raise(code);
+  files_->readPath = resolved.path;
+  files_->readBytes = data;
   files_->input.emplace(std::move(data));
+}
+
+void ConsoleScreen::holdUnchanged(std::string_view name) {
+  abandonFiles();
+  endChange();
+  auto resolved = fileSystem_->resolve(name);
+  if (resolved.error) raise(resolved.error);
+  if (int code = files_->change.acquire(resolved.path)) raise(code);
+  // Compared through the locked descriptor: what is held is what was read.
+  std::string data;
+  int code = readRest(files_->change.descriptor(), data);
+  if (!code && (resolved.path != files_->readPath || data != files_->readBytes)) code = errors::permissionDenied;
+  if (code) {
+    endChange();
+    raise(code);
+  }
+  files_->changing = resolved.path;
 }
 
 void ConsoleScreen::openInputForChange(std::string_view name) {
@@ -116,6 +138,12 @@ void ConsoleScreen::openInputForChange(std::string_view name) {
   files_->input.emplace(std::move(data));
 }
 
+void ConsoleScreen::useOwnerAndMode(OwnerAndModeCalls calls) {
+  ReplacementFile::Options options;
+  options.ownerAndMode = std::move(calls);
+  files_->output = std::make_unique<ReplacementFile>(std::move(options));
+}
+
 void ConsoleScreen::endChange() {
   files_->change.release();
   files_->changing.clear();
@@ -128,8 +156,8 @@ void ConsoleScreen::openOutput(std::string_view name) {
   if (resolved.error) raise(resolved.error);
   // A new file must not replace one that another copy made meanwhile.
   const bool newFile = files_->changingNewFile && files_->changing == resolved.path;
-  if (int code = files_->output.open(resolved.path, newFile ? ReplacementFile::Existing::keep
-                                                            : ReplacementFile::Existing::replace))
+  if (int code = files_->output->open(resolved.path, newFile ? ReplacementFile::Existing::keep
+                                                             : ReplacementFile::Existing::replace))
     raise(code);
   files_->outputPath = resolved.path;
 }
@@ -149,14 +177,14 @@ std::vector<std::string> ConsoleScreen::readRecordFields(int count) {
 }
 
 void ConsoleScreen::writeRecordFields(const std::vector<std::string>& fields) {
-  if (!files_->output.isOpen()) raise(badFileNumber);
-  if (int code = files_->output.write(recordLine(fields))) raise(code);
+  if (!files_->output->isOpen()) raise(badFileNumber);
+  if (int code = files_->output->write(recordLine(fields))) raise(code);
 }
 
 void ConsoleScreen::closeFiles() {
   files_->input.reset();
-  if (files_->output.isOpen()) {
-    if (int code = files_->output.commit()) raise(code);
+  if (files_->output->isOpen()) {
+    if (int code = files_->output->commit()) raise(code);
     // A change is complete once its new version is in place.
     if (files_->outputPath == files_->changing) endChange();
   }
@@ -164,7 +192,7 @@ void ConsoleScreen::closeFiles() {
 
 void ConsoleScreen::abandonFiles() {
   files_->input.reset();
-  files_->output.discard();
+  files_->output->discard();
 }
 
 void ConsoleScreen::listDirectory(std::string_view pattern) {

@@ -13,6 +13,7 @@
 #include "console/Failure.h"
 #include "console/ScreenBuffer.h"
 #include "console/files/DosFileSystem.h"
+#include "console/files/OwnerAndMode.h"
 
 namespace piptub {
 
@@ -146,6 +147,11 @@ class ConsoleScreen {
   // one: its output then never replaces a file that appeared meanwhile
   // (58).
   void openInputForChange(std::string_view name);
+  // Holds a file that the last openInput() read, as openInputForChange()
+  // would, when it still holds the bytes read then; nothing is left open for
+  // reading. When another copy has saved it since, raises 70 and holds
+  // nothing (53 when it is gone, 70 too when another copy holds it now).
+  void holdUnchanged(std::string_view name);
   // Lets other copies change the file again. closeFiles() does so once the
   // file's new version is in place; the menus call it, since no change goes
   // on behind them.
@@ -166,6 +172,8 @@ class ConsoleScreen {
   // put C:\ in a folder of its own, so that no typed name leaves it.
   void useFolders(const std::filesystem::path& startFolder, const std::filesystem::path& currentDirectory,
                   const std::filesystem::path& rootFolder = "/");
+  // For tests: how a save gives the new file its owner and mode.
+  void useOwnerAndMode(OwnerAndModeCalls calls);
 
   // The cells and cursor, for the display and for tests.
   const ScreenBuffer& screen() const { return screen_; }

@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "console/Failure.h"
 #include "console/KeyText.h"
 #include "frame/Destinations.h"
 #include "frame/Program.h"
 #include "frame/TitleScreen.h"
 #include "maintenance/FileMaintenanceMenu.h"
+#include "maintenance/RootName.h"
 
 namespace piptub {
 namespace {
@@ -90,10 +92,13 @@ Next deleteWorkFile(Program& program) {
   console.locate(11, 20);
   console.putLine("(no extension; i.e.  .DAT)");
 
-  program.deleteName = program.workPath + readNameToDelete(console) + ".DAT";
+  const std::string typed = readNameToDelete(console);
+  program.deleteName = program.workPath + typed + ".DAT";
   if (!confirmDeletion(console, program.deleteName)) return fileMaintenanceMenuEntry();
   {
     const auto at = console.step(deleteStep);
+    // Wildcards are taken, but only within the maintenance folder.
+    if (!namesFileInFolder(typed)) console.raise(errors::badFileName);
     console.deleteFiles(program.deleteName);
   }
 

@@ -5,6 +5,7 @@
 #include "console/Failure.h"
 #include "frame/Program.h"
 #include "maintenance/FileMaintenanceMenu.h"
+#include "maintenance/RootName.h"
 
 namespace piptub {
 namespace {
@@ -46,9 +47,13 @@ Next renameWorkFile(Program& program) {
 
   {
     const auto at = console.step(renameStep);
-    // ".DAT" alone is no work-file name: a file renamed to it would turn
-    // into a hidden one that neither the listing nor the dialogs show.
-    if (oldRoot.empty() || newRoot.empty()) console.raise(errors::badFileName);
+    // The new name must be one the dialogs can open, in this folder: ".DAT"
+    // alone would be a hidden file that neither the listing nor the dialogs
+    // show, a longer root one they refuse, and a separator or a drive would
+    // move the file elsewhere. The old root may be long, so that a file
+    // with such a name can be given a proper one.
+    if (oldRoot.empty() || !namesFileInFolder(oldRoot) || !isNewRootName(newRoot))
+      console.raise(errors::badFileName);
     console.renameFile(oldName, newName);
   }
   return fileMaintenanceMenuEntry();

@@ -81,9 +81,14 @@ void drawEditScreen(Program& program) {
 }
 
 // "E": the old comments stay on the screen only; the five new rows replace
-// them in the table and are saved when the walk-through is left.
+// them in the table and are saved when the walk-through is left. The first
+// "E" is where the walk-through turns into a change of the file: from there
+// it holds the file against other copies, once it is sure that no other
+// copy saved the file since it was loaded (else that copy's work would be
+// written over).
 void replaceComments(Program& program) {
   ConsoleScreen& console = program.console;
+  if (!program.commentsEdited) holdLoadedWorkFile(program);
   console.setColor(7, 1);
   console.clearScreen();
   program.commentsEdited = true;
@@ -110,7 +115,8 @@ Next viewComments(Program& program) {
   // A walk-through saves only what it replaced itself.
   program.commentsEdited = false;
   program.commentEditMode = 0;
-  loadWorkFile(program, WorkFileUse::change);
+  // Only reading, until the first "E": browsing keeps no other copy out.
+  loadWorkFile(program);
 
   const int entries = program.table.entryCount;
   for (int entry = 1; entry <= entries; ++entry) {

@@ -53,6 +53,11 @@ void loadWorkFile(Program& program, WorkFileUse use) {
   console.closeFiles();
 }
 
+void holdLoadedWorkFile(Program& program) {
+  const auto at = program.console.step(openForReadingStep);
+  program.console.holdUnchanged(program.workFileName);
+}
+
 void writeWorkFile(Program& program, const TaskTable& table, int rows, const WriteSteps& steps) {
   ConsoleScreen& console = program.console;
   {

@@ -6,8 +6,8 @@
 namespace piptub {
 
 enum class WorkFileUse {
-  read,    // the operation only reads the entries
-  change,  // it may write the file: add, delete, the comments, a new file
+  read,    // the operation only reads the entries (the comments until their first "E")
+  change,  // it writes the file: add, delete, a new file
 };
 
 // Empties the task table and reads the whole work file into it. An operation
@@ -17,6 +17,14 @@ enum class WorkFileUse {
 // load), so that neither can write over entries the other saved. Readers are
 // never refused and never refuse anyone.
 void loadWorkFile(Program& program, WorkFileUse use = WorkFileUse::read);
+
+// Holds the work file that loadWorkFile() read for reading, as a load for a
+// change would have held it, for an operation that decides only later to
+// change it. When another copy has saved the file since the load, the
+// entries in the table are no longer the file's, and writing them would
+// drop that copy's work: then 70 at the load's location, and nothing is
+// held (53 when the file is gone).
+void holdLoadedWorkFile(Program& program);
 
 // The steps of one writing of the work file, by the locations their failures
 // carry: opening for writing, writing a record, closing.

@@ -14,7 +14,6 @@ namespace piptub {
 namespace {
 
 constexpr int existenceTestStep = 850;
-constexpr std::size_t maximumRootLength = 8;
 const std::string namePrompt = "ENTER NAME OF FILE YOU WANT TO USE: ";
 
 bool endsWithDat(const std::string& name) { return name.size() >= 4 && name.compare(name.size() - 4, 4, ".DAT") == 0; }

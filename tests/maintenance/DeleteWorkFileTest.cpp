@@ -137,5 +137,27 @@ TEST_F(DeleteWorkFileTest, ANameThatMatchesNothingIsReportedWithTheMenuNext) {
   EXPECT_TRUE(folder.exists("OLD.DAT"));
 }
 
+// A name with a folder separator, a drive or a leading dot is a bad name:
+// nothing outside the maintenance folder (nor in it) is deleted. Wildcards
+// stay, within the folder.
+TEST_F(DeleteWorkFileTest, NamesThatLeaveTheFolderDeleteNothing) {
+  const char* refused[] = {"../*", "..\\p*", "..", "..\\P", "\\*", "/*", "C:*", "A:*", ".*", "work\\*", "*\\.."};
+  for (bool onDriveC : {false, true}) {
+    useWorkFolder(onDriveC);
+    const auto before = everyFile();
+    for (const char* name : refused) {
+      device.type(std::string(name) + "\rYES\r");
+      expectFileNotFound(name);
+      device.type("3");
+    }
+    device.type("*\rYES\r");
+    expectStartUpBox();
+    runFrom(deleteWorkFile);
+    auto after = before;
+    after.erase(onDriveC ? "jobs/work/KEEP.DAT" : "WORK-PARENT/work/KEEP.DAT");
+    EXPECT_EQ(everyFile(), after) << onDriveC;
+  }
+}
+
 }  // namespace
 }  // namespace piptub

@@ -80,5 +80,43 @@ TEST_F(RenameWorkFileTest, AMissingOrEmptyNameSaysFileNotFound) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
+// A new root that the dialogs could not open, or that leads out of the
+// maintenance folder, is refused like an empty one; so is an old root that
+// leads out of it. Nothing anywhere changes.
+TEST_F(RenameWorkFileTest, NamesTheDialogsRefuseOrThatLeaveTheFolderRenameNothing) {
+  struct Names {
+    const char* from;
+    const char* to;
+  };
+  const Names refused[] = {
+      {"KEEP", "toolongname"}, {"KEEP", "123456789"}, {"KEEP", ".."},      {"KEEP", "..\\KEEP"},
+      {"KEEP", "../KEEP"},     {"KEEP", "\\KEEP"},     {"KEEP", "C:KEEP"}, {"KEEP", "A:KEEP"},
+      {"KEEP", ".KEEP"},       {"KEEP", "work\\K"},    {"..\\P", "Q"},    {"../P", "Q"},
+      {"\\P", "Q"},          {"A:P", "Q"},
+  };
+  for (bool onDriveC : {false, true}) {
+    useWorkFolder(onDriveC);
+    const auto before = everyFile();
+    const int beeps = device.beeps();
+    for (const Names& names : refused) {
+      device.type(std::string(names.from) + "\r" + names.to + "\rYES\r");
+      expectFileNotFound(std::string(names.from) + " to " + names.to);
+      device.type("4");
+    }
+    runFrom(renameWorkFile);
+    EXPECT_EQ(everyFile(), before) << onDriveC;
+    EXPECT_EQ(device.beeps() - beeps, static_cast<int>(std::size(refused))) << onDriveC;
+  }
+}
+
+TEST_F(RenameWorkFileTest, ARootOfEightCharactersIsTakenInAFolderOnDriveC) {
+  useWorkFolder(true);
+  device.type("KEEP\r12345678\rYES\r");
+  expectFileMenu();
+  runFrom(renameWorkFile);
+  EXPECT_EQ(folder.read("jobs/work/12345678.DAT"), "keep");
+  EXPECT_FALSE(folder.exists("jobs/work/KEEP.DAT"));
+}
+
 }  // namespace
 }  // namespace piptub

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "console/HeadlessConsole.h"
+#include "console/KeyText.h"
 #include "console/files/FileLock.h"
 #include "frame/MainMenu.h"
 #include "frame/Program.h"
@@ -93,19 +94,20 @@ TEST_F(TwoCopiesTest, ASecondCopyIsRefusedWhileTheFirstAddsAndBothEntriesAreKept
   EXPECT_EQ(folder.read("JOB.DAT"), old + line({"FROM A", "12-22-2026"}) + line({"FROM B", "12-22-2026"}));
 }
 
-TEST_F(TwoCopiesTest, EveryOperationThatMayWriteHoldsTheFileWhileTheListStillShowsIt) {
+TEST_F(TwoCopiesTest, EveryOperationThatWritesHoldsTheFileWhileTheListStillShowsIt) {
   struct Case {
     const char* choice;  // of A's main menu
-    const char* finish;  // what ends it: an empty task, a kept entry, Esc without an edit
+    const char* finish;  // what ends it: an empty task, a kept entry, Esc after an edit
   };
-  for (Case c : {Case{"1", "\r"}, {"2", "a"}, {"4", "\x1B"}}) {
+  // The comments from their first "E" on.
+  for (Case c : {Case{"1", "\r"}, {"2", "a"}, {"4e", "\r\r\r\r\r\x1B"}}) {
     folder.write("JOB.DAT", old);
     a.device.type(c.choice);
     a.device.check([&] {
       b.device.type("3");
       b.device.check([&] { EXPECT_EQ(b.twin.text(23, 1, 8), "No.  1  ") << c.choice; });
       b.device.type("\x1B");
-      for (const char* writer : {"1", "2", "4"}) {
+      for (const char* writer : {"1", "2", "4e"}) {
         b.device.type(writer);
         b.expectGeneralError(" 70 - 800 ");
       }
@@ -114,8 +116,88 @@ TEST_F(TwoCopiesTest, EveryOperationThatMayWriteHoldsTheFileWhileTheListStillSho
     a.device.type(c.finish);
     a.runFrom(mainMenuNormalEntry());
     EXPECT_TRUE(isFree()) << c.choice;
+    // Five empty rows replace no comments: the file is as it was.
     EXPECT_EQ(folder.read("JOB.DAT"), old) << c.choice;
   }
+}
+
+TEST_F(TwoCopiesTest, ReadingTheCommentsHoldsNobodyAndAnEditAfterAnotherCopysSaveIsRefused) {
+  folder.write("JOB.DAT", old);
+  a.device.type("4");
+  a.device.check([&] {
+    EXPECT_EQ(a.twin.text(4, 23, 3), "OLD");
+    b.device.type("1");
+    b.entry("from b").device.type("\r");
+    b.runFrom(mainMenuNormalEntry());
+  });
+  // A's table lacks B's entry: its "E" is refused before a comment is typed.
+  a.device.type("e");
+  a.expectGeneralError(" 70 - 800 ");
+  a.runFrom(mainMenuNormalEntry());
+  EXPECT_TRUE(isFree());
+  EXPECT_EQ(folder.read("JOB.DAT"), old + line({"FROM B", "12-22-2026"}));
+}
+
+TEST_F(TwoCopiesTest, AnEditAfterAnotherCopyDeletedTheFileBringsNothingBack) {
+  folder.write("JOB.DAT", old);
+  a.device.type("4");
+  a.device.check([&] {
+    b.device.type("3job\ryes\r");
+    b.runFrom(fileMaintenanceMenuEntry());
+    EXPECT_FALSE(folder.exists("JOB.DAT"));
+  });
+  a.device.type("e").check([&] {
+    EXPECT_EQ(a.twin.text(22, 31, 15), "FILE NOT FOUND!");
+  });
+  a.device.type("\r").check([&] { EXPECT_EQ(a.twin.text(7, 31, 21), "1 = Display Directory"); });
+  a.runFrom(mainMenuNormalEntry());
+  EXPECT_FALSE(folder.exists("JOB.DAT"));
+}
+
+TEST_F(TwoCopiesTest, CommentsEditedWithNoOtherSaveAreWrittenAsAlone) {
+  folder.write("JOB.DAT", old);
+  // B lists the entries meanwhile: that changes nothing.
+  a.device.type("4");
+  a.device.check([&] {
+    b.device.type("3\x1B");
+    b.runFrom(mainMenuNormalEntry());
+  });
+  a.device.type("eNEW NOTE\r\r\r\r\r");
+  a.device.check([&] { EXPECT_FALSE(isFree()); });  // the end banner, before the save
+  a.device.type("\r");
+  a.runFrom(mainMenuNormalEntry());
+  EXPECT_TRUE(isFree());
+  EXPECT_EQ(folder.read("JOB.DAT"), line({"OLD", "12-01-2026", "010126", "", "", "new note"}));
+}
+
+TEST_F(TwoCopiesTest, DeletingOrRenamingAFileAnotherCopyHoldsIsRefusedAndChangesNothing) {
+  folder.write("JOB.DAT", old);
+  folder.write("OTHER.DAT", old);
+  a.device.type("1");
+  a.device.check([&] {
+    // A pattern that matches the held file among others deletes none of them.
+    for (const char* name : {"job", "*", "?ob"}) {
+      b.device.type("3").type(std::string(name) + "\ryes\r");
+      b.expectGeneralError(" 70 - 1440 ");
+      b.device.key(keys::right);  // back to the file menu
+    }
+    b.device.type("4job\rnew\ryes\r");
+    b.expectGeneralError(" 70 - 1490 ");
+    b.runFrom(fileMaintenanceMenuEntry());
+    EXPECT_EQ(folder.read("JOB.DAT"), old);
+    EXPECT_EQ(folder.read("OTHER.DAT"), old);
+    EXPECT_FALSE(folder.exists("NEW.DAT"));
+  });
+  a.entry("from a").device.type("\r");
+  a.runFrom(mainMenuNormalEntry());
+  EXPECT_EQ(folder.read("JOB.DAT"), old + line({"FROM A", "12-22-2026"}));
+
+  // Once A has let go, both go as ever.
+  b.device.type("4job\rnew\ryes\r3other\ryes\r");
+  b.runFrom(fileMaintenanceMenuEntry());
+  EXPECT_FALSE(folder.exists("JOB.DAT"));
+  EXPECT_FALSE(folder.exists("OTHER.DAT"));
+  EXPECT_EQ(folder.read("NEW.DAT"), old + line({"FROM A", "12-22-2026"}));
 }
 
 TEST_F(TwoCopiesTest, ANewFileOverOneThatAnotherCopyChangesIsRefusedBeforeAnythingIsTyped) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <tuple>
@@ -18,6 +19,7 @@
 #include "console/Failure.h"
 #include "console/files/DosPattern.h"
 #include "console/files/DosShortName.h"
+#include "console/files/FileLock.h"
 #include "console/files/HostErrors.h"
 #include "console/files/MoveWithoutReplacing.h"
 
@@ -295,8 +297,7 @@ int DosFileSystem::deleteFiles(std::string_view pattern) const {
   // Entries are removed relative to the open folder, and unlinkat without
   // AT_REMOVEDIR never removes a folder, nor what a symbolic link points at.
   int folderFd = ::dirfd(dir);
-  int failure = 0;
-  bool matched = false;
+  std::vector<std::string> files;
   for (const std::string& name : names) {
     struct stat info {};
     if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
@@ -307,7 +308,26 @@ int DosFileSystem::deleteFiles(std::string_view pattern) const {
     } else if (!S_ISREG(info.st_mode)) {
       continue;
     }
-    matched = true;
+    files.push_back(name);
+  }
+
+  // A file that another copy of the program is changing would come back
+  // with that copy's save: while another copy holds any of the files, none
+  // of them is deleted. They are held here until they are gone, so that no
+  // copy begins to change one in between.
+  std::vector<std::unique_ptr<FileLock>> holds;
+  for (const std::string& name : files) {
+    auto hold = std::make_unique<FileLock>();
+    if (hold->acquire(inFolder(folder, name)) != 0 && hold->refusedByHolder()) {
+      ::closedir(dir);
+      return errors::permissionDenied;
+    }
+    holds.push_back(std::move(hold));
+  }
+
+  int failure = 0;
+  const bool matched = !files.empty();
+  for (const std::string& name : files) {
     if (::unlinkat(folderFd, name.c_str(), 0) != 0 && errno != ENOENT && !failure)
       failure = errorCodeForErrno(errno);
   }
@@ -333,6 +353,13 @@ int DosFileSystem::rename(std::string_view oldName, std::string_view newName) co
   if (to.missing()) return errors::pathNotFound;
   // DOS names ignore case, so any case variant of the new name is taken.
   if (findEntry(to.path(), to.last)) return errors::fileAlreadyExists;
+  // A file that another copy of the program is changing keeps its name:
+  // that copy's save would make a new file under it, and the entries would
+  // be split over the two. Held here until it is renamed, so that no copy
+  // begins to change it in between.
+  FileLock hold;
+  if (hold.acquire(inFolder(from.path(), *oldEntry)) != 0 && hold.refusedByHolder())
+    return errors::permissionDenied;
 
   int fromFd = ::open(from.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fromFd < 0) return errno == ENOENT || errno == ENOTDIR ? errors::fileNotFound : errorCodeForErrno(errno);

@@ -48,11 +48,13 @@ class DosFileSystem {
   Listing list(std::string_view pattern) const;
 
   // Deletes every file (never a folder) matching the pattern in its folder.
-  // 53 when nothing matched.
+  // 53 when nothing matched; 70, deleting nothing, when another copy of the
+  // program holds one of the files to change it (FileLock).
   int deleteFiles(std::string_view pattern) const;
 
   // Renames a file; never replaces one: 53 when the old name is missing, 58
-  // when the new name exists, and both files stay as they were.
+  // when the new name exists, 70 when another copy of the program holds the
+  // old file to change it, and both files stay as they were.
   int rename(std::string_view oldName, std::string_view newName) const;
 
  private:

@@ -82,6 +82,7 @@ int FileLock::acquire(const std::filesystem::path& path) {
     const LockOutcome outcome = lockMaybeWritable(path, fd, opened);
     if (outcome == LockOutcome::heldElsewhere) {
       ::close(fd);
+      refusedByHolder_ = true;
       return errors::permissionDenied;
     }
     if (outcome == LockOutcome::held) {
@@ -104,6 +105,7 @@ int FileLock::acquire(const std::filesystem::path& path) {
     return 0;
   }
   // Another copy keeps replacing the file: it is as busy as a held lock.
+  refusedByHolder_ = true;
   return errors::permissionDenied;
 }
 
@@ -111,6 +113,7 @@ void FileLock::release() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   locked_ = false;
+  refusedByHolder_ = false;
 }
 
 }  // namespace piptub

@@ -37,6 +37,9 @@ class FileLock {
   // regular file; another error code when it cannot be opened.
   int acquire(const std::filesystem::path& path);
   void release();
+  // Whether the last acquire() failed because another copy holds the file
+  // (rather than because it could not be opened).
+  bool refusedByHolder() const { return refusedByHolder_; }
   // The open file, positioned at its start after acquire(); -1 when none.
   int descriptor() const { return fd_; }
   bool isLocked() const { return locked_; }
@@ -45,6 +48,7 @@ class FileLock {
   std::function<void()> opened_;
   int fd_ = -1;
   bool locked_ = false;
+  bool refusedByHolder_ = false;
 };
 
 }  // namespace piptub

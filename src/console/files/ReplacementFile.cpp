@@ -2,8 +2,8 @@
 //
 // The new version is written to a temporary file in the same folder (so the
 // final rename stays within one file system and is atomic), flushed to the
-// disk, given the old file's permissions and only then renamed over the old
-// file. Until that rename the old file is never touched, so a full disk, a
+// disk, given the old file's owner and permissions where its file system
+// keeps them (OwnerAndMode.h) and only then renamed over the old file. Until that rename the old file is never touched, so a full disk, a
 // read-only folder or a crash leaves it byte for byte as it was.
 //
 // The temporary file has no name while it is written (O_TMPFILE): a kill
@@ -205,7 +205,7 @@ int ReplacementFile::open(const std::filesystem::path& target, Existing existing
 }
 
 int ReplacementFile::createUnnamed() {
-  int fd = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  int fd = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, createdMode);
   if (fd < 0) {
     // EISDIR: a kernel that does not know O_TMPFILE; the others: a file
     // system without unnamed files.
@@ -226,6 +226,7 @@ int ReplacementFile::createUnnamed() {
 int ReplacementFile::createNamed() {
   for (int attempt = 0; attempt < nameAttempts; ++attempt) {
     std::string pattern = (folder_ / (prefix_ + std::string(randomLength, 'X'))).string();
+    // Made with createdMode, as mkostemp always does.
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return errorCodeForErrno(errno);
     // Between its creation and its lock the file looks like a leftover, and
@@ -283,21 +284,20 @@ int ReplacementFile::commit() {
   if (!isOpen()) return failure_ ? failure_ : errors::pathFileAccess;
   if (int code = flush()) return fail(code);
 
-  // The old file's owner and permissions, or a new file's usual ones. The
-  // owner is set first, since changing it may clear set-id bits; failing to
-  // set it (not root, say) leaves the file ours, as when it is created anew.
+  // The old file's owner and permissions, or a new file's usual ones, as
+  // far as the file system keeps them.
   struct stat old {};
   mode_t mode = 0;
-  if (::stat(target_.c_str(), &old) == 0) {
-    // When the owner cannot be given, the group alone may still be allowed.
-    if (::fchown(fd_, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+  const bool replacing = ::stat(target_.c_str(), &old) == 0;
+  if (replacing) {
     mode = old.st_mode & 07777;
   } else if (errno == ENOENT) {
     mode = newFileMode();
   } else {
     return fail(errorCodeForErrno(errno));
   }
-  if (::fchmod(fd_, mode) != 0) return fail(errorCodeForErrno(errno));
+  if (int refused = giveOwnerAndMode(fd_, replacing ? &old : nullptr, mode, options_.ownerAndMode))
+    return fail(errorCodeForErrno(refused));
 
   // Everything on the disk before a name points at it: a crash after the
   // rename must not leave an empty or partial file under the old name.

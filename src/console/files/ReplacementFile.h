@@ -5,11 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "console/files/OwnerAndMode.h"
+
 namespace piptub {
 
 // A new version of a file, written beside it and put in its place only when
-// complete: commit() flushes it to the disk, gives it the old file's
-// permissions, names it and renames it over the old file. Until then, and
+// complete: commit() flushes it to the disk, gives it the old file's owner
+// and permissions (where the file system keeps them: see OwnerAndMode.h),
+// names it and renames it over the old file. Until then, and
 // whenever anything fails, the old file stays exactly as it was. A file that
 // is not committed is removed. Methods return 0 or the error code of the
 // failure (61 disk full, 70 permission denied, 76 path not found, ...).
@@ -36,6 +39,8 @@ class ReplacementFile {
     bool unnamedTemporary = true;
     // Called as each stage is reached.
     std::function<void(Stage)> reached;
+    // How the new version gets its owner and mode.
+    OwnerAndModeCalls ownerAndMode;
   };
 
   ReplacementFile() = default;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "console/Failure.h"
 #include "console/files/HostErrors.h"
 #include "support/TempFolder.h"
 
@@ -122,6 +123,53 @@ TEST_F(ReplacementFileTest, KeepsTheOldFilesPermissionsAndOwner) {
     ASSERT_EQ(::stat(target_.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 1234u);
     EXPECT_EQ(info.st_gid, 5678u);
+  }
+}
+
+// A file system without Unix owners and modes (FAT through FUSE, a FAT or
+// exFAT stick, an SMB share without Unix extensions) refuses every change of
+// owner and mode. Where the refusal only says that it cannot hold them, the
+// save goes on; where a file system that keeps modes refuses, or the disk
+// fails, the save stops and the old file stays.
+TEST_F(ReplacementFileTest, AFileSystemWithoutOwnersOrModesSavesAndARealRefusalStops) {
+  constexpr long fat = 0x4d44, ext4 = 0xEF53;
+  struct Case {
+    const char* what;
+    int modeError;
+    long type;
+    mode_t oldMode;
+    mode_t shown;  // what the refusing file system shows afterwards; 0 leaves the mode as created
+    int result;
+  };
+  const Case cases[] = {
+      {"no such call (FAT through FUSE)", ENOSYS, ext4, 0644, 0, 0},
+      {"not supported", EOPNOTSUPP, ext4, 0644, 0, 0},
+      {"not permitted on FAT", EPERM, fat, 0644, 0, 0},
+      {"not permitted where the modes shown are made up", EPERM, ext4, 0644, 0755, 0},
+      {"not permitted, but the mode is already the old one", EPERM, ext4, 0600, 0, 0},
+      {"not permitted where modes are kept", EPERM, ext4, 0644, 0, errors::permissionDenied},
+      {"a failing disk", EIO, fat, 0644, 0, errors::deviceIoError},
+  };
+  for (const Case& c : cases) {
+    writeOld(target_, old_);
+    ASSERT_EQ(::chmod(target_.c_str(), c.oldMode), 0);
+    ReplacementFile::Options options;
+    options.ownerAndMode.changeOwner = [](int, uid_t, gid_t) {
+      errno = ENOSYS;
+      return -1;
+    };
+    options.ownerAndMode.changeMode = [&c](int fd, mode_t) {
+      if (c.shown) ::fchmod(fd, c.shown);
+      errno = c.modeError;
+      return -1;
+    };
+    options.ownerAndMode.fileSystemType = [&c](int) { return c.type; };
+    ReplacementFile file(options);
+    ASSERT_EQ(file.open(target_), 0);
+    ASSERT_EQ(file.write("new"), 0);
+    EXPECT_EQ(file.commit(), c.result) << c.what;
+    EXPECT_EQ(read(target_), c.result ? old_ : "new") << c.what;
+    EXPECT_EQ(namesIn(temp_.path()), std::vector<std::string>{"TASKS.DAT"}) << c.what;
   }
 }
 
@@ -281,7 +329,7 @@ class KilledSaveTest : public ReplacementFileTest {
     if (child == 0) {
       ReplacementFile file({c.unnamed, [&c](ReplacementFile::Stage reached) {
                               if (reached == c.stage) ::raise(SIGKILL);
-                            }});
+                            }, {}});
       if (file.open(target_) == 0)
         for (std::size_t at = 0; at < bytes.size(); at += 1000) file.write(bytes.substr(at, 1000));
       file.commit();
@@ -336,7 +384,7 @@ TEST_F(ReplacementFileTest, LeftoversAreRemovedButNotWhatAnotherSaveHolds) {
   fs::create_symlink("TASKS.DAT.abc123", temp_.path() / ".TASKS.DAT.link12");
 
   // Another copy in the middle of its own save, on a named temporary.
-  ReplacementFile other({false, {}});
+  ReplacementFile other({false, {}, {}});
   ASSERT_EQ(other.open(target_), 0);
   ASSERT_EQ(other.write("other"), 0);
 
