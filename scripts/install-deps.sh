@@ -2,7 +2,10 @@
 # Makes sure the Debian packages needed to build, test and run PIPTUB are
 # installed (cups-daemon and cups-client only run the tests' private print
 # server; they are installed without their recommends; cpack -G DEB runs
-# file to find the programs it hands to dpkg-shlibdeps, and stops without it). As root, missing packages are installed
+# file to find the programs it hands to dpkg-shlibdeps, and stops without it;
+# libical-dev brings the header the iCalendar export is built with and the
+# library it loads, python3-icalendar the parser its tests read it back
+# with). As root, missing packages are installed
 # with apt-get; as any other user, the command to run is printed and the
 # script fails.
 #
@@ -21,11 +24,13 @@ packages=(
   libbenchmark-dev
   tmux
   libcups2-dev
+  libical-dev
   cups-daemon
   cups-client
   dpkg-dev
   file
   groff-base
+  python3-icalendar
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
