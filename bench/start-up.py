@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Measures what starting the screen program costs: the time from exec to its
-first screen (the title box) on an 80 x 25 pseudo-terminal, and its resident
-memory at that point (VmRSS, and VmHWM, the peak), over several runs.
+first output and to its first screen (the title box, drawn after the title's
+own pause) on an 80 x 25 pseudo-terminal, and its resident memory at that
+point (VmRSS, and VmHWM, the peak), over several runs.
 
     bench/start-up.py [folder with piptub] [runs]
 
@@ -29,11 +30,11 @@ def one_run(workdir):
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(workdir)
-        env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "PATH": "/usr/bin:/bin"}
+        env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "PATH": "/usr/bin:/bin", **({"LD_PRELOAD": os.environ["PRELOAD"]} if "PRELOAD" in os.environ else {})}
         os.execve(program, [program], env)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     seen = b""
-    first_screen = None
+    first_output = first_screen = None
     while True:
         ready, _, _ = select.select([fd], [], [], 0.3)
         if not ready:
@@ -45,6 +46,8 @@ def one_run(workdir):
         except OSError:
             break
         seen += chunk
+        if first_output is None:
+            first_output = time.perf_counter() - start
         # The title box is drawn once the start-up question stands on it.
         if first_screen is None and b"MAKE A NEW WORK FILE" in seen:
             first_screen = time.perf_counter() - start
@@ -52,13 +55,15 @@ def one_run(workdir):
     os.kill(pid, signal.SIGTERM)
     os.waitpid(pid, 0)
     os.close(fd)
-    return first_screen, rss, peak
+    return first_screen, rss, peak, first_output
 
 
 with tempfile.TemporaryDirectory() as workdir:
     results = [one_run(workdir) for _ in range(runs)]
 times = [r[0] * 1000 for r in results if r[0] is not None]
+outputs = [r[3] * 1000 for r in results if r[3] is not None]
 print(f"{program}: {runs} runs")
+print(f"  to the first output: median {statistics.median(outputs):.2f} ms, min {min(outputs):.2f} ms")
 print(f"  to the first screen: median {statistics.median(times):.1f} ms, min {min(times):.1f} ms")
 print(f"  resident memory there: median {statistics.median(r[1] for r in results):.0f} KiB, "
       f"peak median {statistics.median(r[2] for r in results):.0f} KiB")

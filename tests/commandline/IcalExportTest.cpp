@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace piptub::commandline {
 namespace {
 
@@ -75,6 +77,30 @@ TEST(IcalExportTest, UidsStayWhileTheEntryStaysAndDifferBetweenEntries) {
   const std::vector<std::string> twins = uidsOf("JOB.DAT", {call, call});
   EXPECT_EQ(twins[0], first[0]);
   EXPECT_NE(twins[1], twins[0]);
+}
+
+TEST(IcalExportTest, LibicalWritesOneCalendarWithAToDoPerEntry) {
+  const std::unique_ptr<IcalLibrary> ical = IcalLibrary::load();
+  ASSERT_TRUE(ical) << "libical.so.3 cannot be loaded";
+  // No date entered, so no CREATED, whose UTC time depends on the time zone.
+  TaskEntry call = entry("call bob, re: rent; \\ \x82", "", "063027", "Dept:7");
+  call.comments[1] = "ring twice";
+  const std::time_t now = 1798761600;  // 2027-01-01 00:00:00 UTC
+  const std::string uid = uidsOf("JOB.DAT", {call})[0];
+  EXPECT_EQ(icalendarText(*ical, "JOB.DAT", {call}, now),
+            "BEGIN:VCALENDAR\r\n"
+            "VERSION:2.0\r\n"
+            "PRODID:-//PIPTUB//piptub " PIPTUB_VERSION "//EN\r\n"
+            "BEGIN:VTODO\r\n"
+            "UID:" + uid + "\r\n"
+            "DTSTAMP:20270101T000000Z\r\n"
+            "SUMMARY:call bob\\, re: rent\\; \\\\ \xc3\xa9\r\n"
+            "DESCRIPTION:ring twice\\nReference: Dept:7\r\n"
+            "DUE;VALUE=DATE:20270630\r\n"
+            "STATUS:NEEDS-ACTION\r\n"
+            "END:VTODO\r\n"
+            "END:VCALENDAR\r\n");
+  EXPECT_EQ(icalendarText(*ical, "JOB.DAT", {}, now).find("BEGIN:VTODO"), std::string::npos);
 }
 
 }  // namespace
