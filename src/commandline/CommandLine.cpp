@@ -53,6 +53,9 @@ Request parseArguments(ProgramKind program, const std::vector<std::string>& argu
   if (arguments.size() > 2) return badRequest(std::string(found->name) + " takes one file name at most");
   request.file = arguments[1];
   if (request.file.empty()) return badRequest(std::string(found->name) + ": the file name is empty");
+  // One command at a time; a file whose name starts with "-" is given as ./-name.
+  if (request.file.size() > 1 && request.file[0] == '-')
+    return badRequest("unexpected option '" + request.file + "' after " + found->name);
   return request;
 }
 

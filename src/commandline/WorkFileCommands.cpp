@@ -52,7 +52,8 @@ int runWorkFileCommand(const Request& request, Context& context) {
   }
   switch (request.action) {
     case Action::list:
-      printLines(taskListLines(workFile, contents.entries), context);
+      // The heading names the file as the program, started in its folder, would.
+      printLines(taskListLines(bareName(workFile), contents.entries), context);
       return done;
     case Action::due: {
       const std::vector<std::string> lines = dueLines(contents.entries, todayText(context.now));

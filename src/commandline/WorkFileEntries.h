@@ -15,6 +15,9 @@ namespace piptub::commandline {
 // all means JOB.DAT.
 std::string workFileNameFor(std::string_view argument);
 
+// The name without its drive and folders, as the heading of the list shows it.
+std::string_view bareName(std::string_view name);
+
 // A work file as the program's reader reads it: the entries in file order,
 // or the error code and failure location of the step that failed.
 struct WorkFileContents {

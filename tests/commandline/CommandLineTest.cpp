@@ -25,6 +25,8 @@ TEST(CommandLineTest, ArgumentsChooseWhatTheProgramDoes) {
       {ProgramKind::piptub, {"--export-ical", "a"}, Action::exportIcal, "a"},
       {ProgramKind::piptub, {"--list", "A", "B"}, Action::bad, ""},
       {ProgramKind::piptub, {"--list", ""}, Action::bad, ""},
+      {ProgramKind::piptub, {"--list", "--due"}, Action::bad, ""},
+      {ProgramKind::piptub, {"--list", "./-x"}, Action::list, "./-x"},
       {ProgramKind::piptub, {"--help", "x"}, Action::bad, ""},
       {ProgramKind::piptub, {"--lis"}, Action::bad, ""},
       {ProgramKind::piptub, {"-h"}, Action::bad, ""},

@@ -25,6 +25,10 @@ TEST(WorkFileEntriesTest, NamesAreTakenAsTheFileDialogsTakeThem) {
       {"old/", "old/"},
   };
   for (const auto& [argument, name] : cases) EXPECT_EQ(workFileNameFor(argument), name) << argument;
+  EXPECT_EQ(bareName("/home/me/jobs/WORK.DAT"), "WORK.DAT");
+  EXPECT_EQ(bareName("A:\\OLD\\JOB.DAT"), "JOB.DAT");
+  EXPECT_EQ(bareName("A:JOB.DAT"), "JOB.DAT");
+  EXPECT_EQ(bareName("JOB.DAT"), "JOB.DAT");
 }
 
 TEST(WorkFileEntriesTest, ReadsEveryRecordAndFindsANameThatDiffersInCase) {

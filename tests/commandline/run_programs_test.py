@@ -100,6 +100,9 @@ class ListTest(FolderTest):
         result = self.piptub("--list", "work")
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertEqual(result.stdout.decode("utf-8"), expected)
+        # A path is read as it stands; the heading names the file alone.
+        by_path = self.piptub("--list", os.path.join(self.folder.path, "WORK.DAT"))
+        self.assertEqual(by_path.stdout.decode("utf-8"), expected.replace("work.DAT", "WORK.DAT"))
         ascii = self.piptub("--list", "work", locale="C")
         self.assertEqual(ascii.returncode, 0)
         self.assertEqual(ascii.stdout.decode("ascii"), expected.replace("é", "e").replace("╔═╗", "+-+"))
