@@ -45,16 +45,17 @@ std::string calendarText(std::string_view cp437) {
 }
 
 // FNV-1a, 64 bits: a hash that is the same on every machine and every run.
+// Each piece is preceded by its length, so that "ab","c" and "a","bc" differ.
 std::uint64_t stableHash(const std::vector<std::string_view>& pieces) {
   std::uint64_t hash = 0xcbf29ce484222325u;
-  for (std::string_view piece : pieces) {
-    for (char c : piece) {
-      hash ^= static_cast<unsigned char>(c);
-      hash *= 0x100000001b3u;
-    }
-    // A separator that no field holds, so that "ab","c" and "a","bc" differ.
-    hash ^= 0xffu;
+  auto add = [&hash](unsigned char byte) {
+    hash ^= byte;
     hash *= 0x100000001b3u;
+  };
+  for (std::string_view piece : pieces) {
+    for (std::size_t size = piece.size(), count = 0; count < sizeof size; ++count, size >>= 8)
+      add(static_cast<unsigned char>(size & 0xff));
+    for (char c : piece) add(static_cast<unsigned char>(c));
   }
   return hash;
 }
@@ -136,8 +137,11 @@ std::string icalendarText(const IcalLibrary& ical, std::string_view workFileName
     icalcomponent* todo = ical.newComponent(ICAL_VTODO_COMPONENT);
     ical.addProperty(todo, ical.newUid(uids[row].c_str()));
     ical.addProperty(todo, ical.newTimeStamp(stamp));
-    if (auto entered = enteredDateOf(entry.dated))
-      ical.addProperty(todo, ical.newCreated(ical.timeFromTimeT(startOfDay(*entered), 0, utc)));
+    if (auto entered = enteredDateOf(entry.dated)) {
+      // A date the system clock cannot hold (only a hand-made file has one) goes without.
+      if (const std::time_t created = startOfDay(*entered); created != static_cast<std::time_t>(-1))
+        ical.addProperty(todo, ical.newCreated(ical.timeFromTimeT(created, 0, utc)));
+    }
     if (!entry.job.empty()) ical.addProperty(todo, ical.newSummary(calendarText(entry.job).c_str()));
     if (std::string description = descriptionOf(entry); !description.empty())
       ical.addProperty(todo, ical.newDescription(description.c_str()));

@@ -73,6 +73,8 @@ TEST(IcalExportTest, UidsStayWhileTheEntryStaysAndDifferBetweenEntries) {
   EXPECT_NE(uidsOf("JOB.DAT", {entry("call Bob", "12-01-2026", "063027", "Dept:7")})[0], first[0]);
   EXPECT_NE(uidsOf("JOB.DAT", {entry("call bob", "12-01-2026", "063028", "Dept:7")})[0], first[0]);
   EXPECT_NE(uidsOf("WORK.DAT", {call})[0], first[0]);
+  // Text moved from one field to the next is another entry.
+  EXPECT_NE(uidsOf("JOB.DAT", {entry("ab", "", "c")})[0], uidsOf("JOB.DAT", {entry("a", "", "bc")})[0]);
   // Two equal entries are two to-dos.
   const std::vector<std::string> twins = uidsOf("JOB.DAT", {call, call});
   EXPECT_EQ(twins[0], first[0]);
