@@ -34,9 +34,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends comes from the libraries the programs link (ncursesw, libstdc++,
 # libc), found by dpkg-shlibdeps. Printing loads libcups at run time only
-# when something is printed, so the package runs without it.
+# when something is printed, and piptub --export-ical loads libical only when
+# it runs, so the package runs without either.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2, libical3")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -4,7 +4,10 @@
 # server; they are installed without their recommends; cpack -G DEB runs
 # file to find the programs it hands to dpkg-shlibdeps, and stops without it;
 # fusefat and dosfstools mount a FAT image for the test of saves on a FAT
-# stick, which skips where FUSE cannot be used). As root, missing packages are installed
+# stick, which skips where FUSE cannot be used; libical-dev brings the header
+# the iCalendar export is built with and the library it loads,
+# python3-icalendar the parser its tests read it back with). As root, missing
+# packages are installed
 # with apt-get; as any other user, the command to run is printed and the
 # script fails.
 #
@@ -23,6 +26,7 @@ packages=(
   libbenchmark-dev
   tmux
   libcups2-dev
+  libical-dev
   cups-daemon
   cups-client
   dpkg-dev
@@ -30,6 +34,7 @@ packages=(
   groff-base
   fusefat
   dosfstools
+  python3-icalendar
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

@@ -1,18 +1,13 @@
 // The text-file and directory operations of the console layer.
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <optional>
 #include <system_error>
 
 #include "console/ConsoleScreen.h"
 #include "console/files/FileLock.h"
-#include "console/files/HostErrors.h"
 #include "console/files/RecordReader.h"
 #include "console/files/ReplacementFile.h"
+#include "console/files/WholeFile.h"
 
 namespace piptub {
 
@@ -41,38 +36,6 @@ std::filesystem::path workingDirectory() {
   return error ? std::filesystem::path("/") : path;
 }
 
-// Reads what is left of an open file; 0 or an error code.
-int readRest(int fd, std::string& data) {
-  data.clear();
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) return 0;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return errorCodeForErrno(errno);
-    }
-    data.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
-// Reads a whole file; 0 or an error code.
-int readWhole(const std::filesystem::path& path, std::string& data) {
-  // Opened without waiting, so that a name which turns out to be a pipe or a
-  // device cannot hang the program; only regular files are read.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return errno == ENOENT ? errors::fileNotFound : errorCodeForErrno(errno);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return errors::pathFileAccess;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  int code = readRest(fd, data);
-  ::close(fd);
-  return code;
-}
-
 }  // namespace
 
 ConsoleScreen::ConsoleScreen(ConsoleDevice& device)
@@ -93,7 +56,7 @@ void ConsoleScreen::openInput(std::string_view name) {
   auto resolved = fileSystem_->resolve(name);
   if (resolved.error) raise(resolved.error);
   std::string data;
-  if (int code = readWhole(resolved.path, data)) raise(code);
+  if (int code = readWholeFile(resolved.path, data)) raise(code);
   files_->readPath = resolved.path;
   files_->readBytes = data;
   files_->input.emplace(std::move(data));
@@ -131,7 +94,7 @@ void ConsoleScreen::openInputForChange(std::string_view name) {
   files_->changing = resolved.path;
   // Read through the locked descriptor: what is read is the file that is held.
   std::string data;
-  if (int code = readRest(files_->change.descriptor(), data)) {
+  if (int code = readRestOfFile(files_->change.descriptor(), data)) {
     endChange();
     raise(code);
   }

@@ -4,9 +4,8 @@
 
 #include "frame/Destinations.h"
 #include "frame/MainMenu.h"
-#include "tasks/DueDates.h"
-#include "tasks/PrinterLayout.h"
 #include "tasks/PrinterOutput.h"
+#include "tasks/TaskListLines.h"
 #include "tasks/WorkFile.h"
 #include "tasks/WorkFileDialogs.h"
 
@@ -16,11 +15,6 @@ namespace {
 constexpr int listLineStep = 1330;
 constexpr int listEndStep = 1340;
 
-// The columns of the list.
-constexpr int jobColumn = 15;
-constexpr int referenceColumn = 51;
-constexpr int dueColumn = 68;
-
 void showPrintingNotice(Program& program) {
   ConsoleScreen& console = program.console;
   console.setColor(23, 1);
@@ -29,28 +23,6 @@ void showPrintingNotice(Program& program) {
   console.putText(program.workFileName);
   console.setColor(7, 1);
   console.putTextAt(9, 48, "PLEASE WAIT . . .");
-}
-
-PrinterLayout heading(const Program& program) {
-  PrinterLayout layout;
-  layout.from(1, "FILE: " + program.workFileName)
-      .from(20, " JOB ")
-      .from(referenceColumn, "Reference")
-      .from(dueColumn, "Due-Date")
-      .endLine();
-  layout.from(1, std::string(79, '=')).endLine();
-  return layout;
-}
-
-PrinterLayout entryLine(const Program& program, int entry) {
-  const TaskEntry& row = program.table.row(entry);
-  PrinterLayout layout;
-  layout.from(1, "NUMBER" + ConsoleScreen::numberText(entry) + " ")
-      .from(jobColumn, row.job)
-      .from(referenceColumn, row.reference)
-      .from(dueColumn, formatDue(row.due))
-      .endLine();
-  return layout;
 }
 
 // One printout of the work file named by workFileName.
@@ -63,9 +35,11 @@ void printList(Program& program) {
 
   printLines(program, listLineStep, {""});
   showPrintingNotice(program);
-  printLines(program, listLineStep, heading(program).lines());
-  for (program.currentEntry = 1; program.currentEntry <= entries; ++program.currentEntry)
-    printLines(program, listLineStep, entryLine(program, program.currentEntry).lines());
+  printLines(program, listLineStep, taskListHeading(program.workFileName).lines());
+  for (program.currentEntry = 1; program.currentEntry <= entries; ++program.currentEntry) {
+    const TaskEntry& entry = program.table.row(program.currentEntry);
+    printLines(program, listLineStep, taskListEntry(entry, program.currentEntry).lines());
+  }
   printLines(program, listLineStep, {"", "\f"});
   finishPrintout(program, listEndStep);
 }

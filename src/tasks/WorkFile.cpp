@@ -6,30 +6,13 @@
 #include "frame/ErrorHandler.h"
 #include "frame/MainMenu.h"
 #include "tasks/EndProgram.h"
+#include "tasks/WorkFileRecord.h"
 
 namespace piptub {
 namespace {
 
-constexpr int openForReadingStep = 800;
-constexpr int readRecordStep = 815;
 constexpr WriteSteps saveSteps{735, 745, 755};
-constexpr int fieldsPerRecord = 10;
 constexpr std::chrono::milliseconds writtenPause{500};
-
-std::vector<std::string> fieldsOf(const TaskEntry& entry) {
-  std::vector<std::string> fields{entry.job, entry.dated, entry.due, entry.reference, entry.spare};
-  fields.insert(fields.end(), entry.comments.begin(), entry.comments.end());
-  return fields;
-}
-
-void fill(TaskEntry& entry, std::vector<std::string>& fields) {
-  entry.job = std::move(fields[0]);
-  entry.dated = std::move(fields[1]);
-  entry.due = std::move(fields[2]);
-  entry.reference = std::move(fields[3]);
-  entry.spare = std::move(fields[4]);
-  for (std::size_t line = 0; line < entry.comments.size(); ++line) entry.comments[line] = std::move(fields[5 + line]);
-}
 
 }  // namespace
 
@@ -48,7 +31,7 @@ void loadWorkFile(Program& program, WorkFileUse use) {
   while (!console.atEndOfFile()) {
     ++table.entryCount;
     std::vector<std::string> fields = console.readRecordFields(fieldsPerRecord);
-    fill(table.row(table.entryCount), fields);
+    table.row(table.entryCount) = entryFromFields(fields);
   }
   console.closeFiles();
 }

@@ -36,6 +36,8 @@ for library in libc6 libstdc++6 libncursesw6; do
 done
 [[ "$depends" != *cups* ]] || fail "libcups must not be a hard dependency: $depends"
 [[ "$(field Recommends)" == *libcups2* ]] || fail "Recommends lacks libcups2: $(field Recommends)"
+[[ "$depends" != *libical* ]] || fail "libical must not be a hard dependency: $depends"
+[[ "$(field Recommends)" == *libical3* ]] || fail "Recommends lacks libical3: $(field Recommends)"
 [[ -n "$(field Maintainer)" && -n "$(field Description)" ]] || fail "Maintainer or Description missing"
 
 contents=$(dpkg-deb -c "$deb")

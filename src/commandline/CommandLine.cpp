@@ -1,0 +1,92 @@
+#include "commandline/CommandLine.h"
+
+#include <iostream>
+
+#include "commandline/Usage.h"
+
+namespace piptub::commandline {
+namespace {
+
+constexpr int done = 0;
+constexpr int badArgument = 2;
+
+struct Option {
+  const char* name;
+  Action action;
+  bool takesFile;
+};
+
+constexpr Option piptubOptions[] = {
+    {"--help", Action::help, false},           {"--version", Action::version, false},
+    {"--list", Action::list, true},            {"--due", Action::due, true},
+    {"--export-ical", Action::exportIcal, true},
+};
+constexpr Option tubInfoOptions[] = {
+    {"--help", Action::help, false},
+    {"--version", Action::version, false},
+};
+
+Request badRequest(std::string problem) { return Request{Action::bad, {}, std::move(problem)}; }
+
+}  // namespace
+
+const char* programName(ProgramKind program) { return program == ProgramKind::piptub ? "piptub" : "tub-info"; }
+
+Request parseArguments(ProgramKind program, const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return Request{};
+  const std::string& first = arguments.front();
+  const Option* found = nullptr;
+  if (program == ProgramKind::piptub) {
+    for (const Option& option : piptubOptions)
+      if (first == option.name) found = &option;
+  } else {
+    for (const Option& option : tubInfoOptions)
+      if (first == option.name) found = &option;
+  }
+  if (!found) {
+    if (first.size() > 1 && first[0] == '-') return badRequest("unrecognised option '" + first + "'");
+    return badRequest("unexpected argument '" + first + "'");
+  }
+  Request request{found->action, {}, {}};
+  if (arguments.size() == 1) return request;
+  if (!found->takesFile) return badRequest(std::string(found->name) + " takes no further arguments");
+  if (arguments.size() > 2) return badRequest(std::string(found->name) + " takes one file name at most");
+  request.file = arguments[1];
+  if (request.file.empty()) return badRequest(std::string(found->name) + ": the file name is empty");
+  // One command at a time; a file whose name starts with "-" is given as ./-name.
+  if (request.file.size() > 1 && request.file[0] == '-')
+    return badRequest("unexpected option '" + request.file + "' after " + found->name);
+  return request;
+}
+
+int answerAboutProgram(ProgramKind program, const Request& request, Context& context) {
+  switch (request.action) {
+    case Action::help:
+      context.out << usageText(program);
+      return done;
+    case Action::version:
+      context.out << versionText(program);
+      return done;
+    default:
+      context.err << programName(program) << ": " << request.problem << '\n' << usageHint(program);
+      return badArgument;
+  }
+}
+
+std::optional<int> runCommandLine(ProgramKind program, int argc, char** argv, WorkFileCommands commands) {
+  if (argc <= 1) return std::nullopt;
+  const Request request = parseArguments(program, std::vector<std::string>(argv + 1, argv + argc));
+  Context context{std::cout, std::cerr, LocaleText::fromEnvironment(), std::time(nullptr)};
+  const bool aboutProgram =
+      request.action == Action::help || request.action == Action::version || request.action == Action::bad;
+  const int status = aboutProgram || !commands ? answerAboutProgram(program, request, context)
+                                               : commands(request, context);
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << programName(program) << ": the output cannot be written\n";
+    return badArgument;
+  }
+  return status;
+}
+
+}  // namespace piptub::commandline

@@ -1,0 +1,49 @@
+#include "commandline/Usage.h"
+
+namespace piptub::commandline {
+
+std::string usageText(ProgramKind program) {
+  if (program == ProgramKind::tubInfo)
+    return "Usage: tub-info\n"
+           "       tub-info --help | --version\n"
+           "\n"
+           "Shows one screen that describes the PIPTUB package and ends on any key.\n"
+           "It takes no arguments and reads no files. The task list itself is piptub,\n"
+           "whose work files are NAME.DAT in the current directory (JOB.DAT when no\n"
+           "name is given).\n"
+           "\n"
+           "  --help     show this help and exit\n"
+           "  --version  show the version and exit\n"
+           "\n"
+           "More in the manual: man piptub\n";
+  return "Usage: piptub\n"
+         "       piptub --list | --due | --export-ical [FILE]\n"
+         "       piptub --help | --version\n"
+         "\n"
+         "A keyboard-driven task list for an 80x25 colour text screen. Without\n"
+         "arguments it runs full-screen in the terminal and asks for its work file.\n"
+         "\n"
+         "Work files are NAME.DAT in the current directory, JOB.DAT when no name is\n"
+         "given: plain text, one entry per line.\n"
+         "\n"
+         "Without the screen (these only read the work file):\n"
+         "  --list [FILE]         print the task list as the printer gets it\n"
+         "  --due [FILE]          print the entries that are due today;\n"
+         "                        exit status 1 when none is due\n"
+         "  --export-ical [FILE]  write the entries as iCalendar to-dos (RFC 5545)\n"
+         "  --help                show this help and exit\n"
+         "  --version             show the version and exit\n"
+         "\n"
+         "FILE is a path, or a name as the program asks for it: a root of up to\n"
+         "8 characters gets \".DAT\". Without FILE, JOB.DAT in the current directory.\n"
+         "\n"
+         "More in the manual: man piptub\n";
+}
+
+std::string versionText(ProgramKind program) { return std::string(programName(program)) + " " PIPTUB_VERSION "\n"; }
+
+std::string usageHint(ProgramKind program) {
+  return "Try '" + std::string(programName(program)) + " --help' for more information.\n";
+}
+
+}  // namespace piptub::commandline

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "commandline/CommandLine.h"
+
+namespace piptub::commandline {
+
+// piptub's commands on a work file, which only read it:
+//   --list          the printed task list's lines; status 0;
+//   --due           the lines of the entries due today; 0, or 1 when none is;
+//   --export-ical   one iCalendar object with a VTODO per entry; 0, or 1
+//                   when libical cannot be loaded.
+// A work file that cannot be read gives one line on the error stream (the
+// error code, the failure location and what the code means) and status 2.
+int runWorkFileCommand(const Request& request, Context& context);
+
+}  // namespace piptub::commandline

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tasks/TaskTable.h"
+
+namespace piptub::commandline {
+
+// The work file a FILE argument names, as the file dialogs take a name: a
+// root of up to 8 characters (no extension, after any drive and folders)
+// gets ".DAT"; anything else is a name or path as it stands; no argument at
+// all means JOB.DAT.
+std::string workFileNameFor(std::string_view argument);
+
+// The name without its drive and folders, as the heading of the list shows it.
+std::string_view bareName(std::string_view name);
+
+// A work file as the program's reader reads it: the entries in file order,
+// or the error code and failure location of the step that failed.
+struct WorkFileContents {
+  int errorCode = 0;
+  int failureLocation = 0;
+  std::filesystem::path path;  // the file that was read
+  std::vector<TaskEntry> entries;
+};
+
+// Reads the work file `name` (a name the program's file lookup takes: a
+// drive, "\" or "/" between folders, a name that differs only in case) from
+// the current directory. It only reads: it never writes the file and never
+// waits for a copy of the program that is changing it.
+WorkFileContents readWorkFile(std::string_view name);
+
+// What an error code means, in the words of the man page's list of codes.
+std::string_view errorMeaning(int errorCode);
+
+}  // namespace piptub::commandline

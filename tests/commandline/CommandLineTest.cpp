@@ -1,0 +1,76 @@
+#include "commandline/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace piptub::commandline {
+namespace {
+
+struct ArgumentCase {
+  ProgramKind program;
+  std::vector<std::string> arguments;
+  Action action;
+  std::string file;
+};
+
+TEST(CommandLineTest, ArgumentsChooseWhatTheProgramDoes) {
+  const ArgumentCase cases[] = {
+      {ProgramKind::piptub, {}, Action::screen, ""},
+      {ProgramKind::piptub, {"--help"}, Action::help, ""},
+      {ProgramKind::piptub, {"--version"}, Action::version, ""},
+      {ProgramKind::piptub, {"--list"}, Action::list, ""},
+      {ProgramKind::piptub, {"--list", "WORK"}, Action::list, "WORK"},
+      {ProgramKind::piptub, {"--due", "/tmp/x/JOB.DAT"}, Action::due, "/tmp/x/JOB.DAT"},
+      {ProgramKind::piptub, {"--export-ical", "a"}, Action::exportIcal, "a"},
+      {ProgramKind::piptub, {"--list", "A", "B"}, Action::bad, ""},
+      {ProgramKind::piptub, {"--list", ""}, Action::bad, ""},
+      {ProgramKind::piptub, {"--list", "--due"}, Action::bad, ""},
+      {ProgramKind::piptub, {"--list", "./-x"}, Action::list, "./-x"},
+      {ProgramKind::piptub, {"--help", "x"}, Action::bad, ""},
+      {ProgramKind::piptub, {"--lis"}, Action::bad, ""},
+      {ProgramKind::piptub, {"-h"}, Action::bad, ""},
+      {ProgramKind::piptub, {"JOB.DAT"}, Action::bad, ""},
+      {ProgramKind::tubInfo, {}, Action::screen, ""},
+      {ProgramKind::tubInfo, {"--help"}, Action::help, ""},
+      {ProgramKind::tubInfo, {"--version"}, Action::version, ""},
+      {ProgramKind::tubInfo, {"--list"}, Action::bad, ""},
+      {ProgramKind::tubInfo, {"x"}, Action::bad, ""},
+  };
+  for (const ArgumentCase& c : cases) {
+    std::string shown = programName(c.program);
+    for (const std::string& argument : c.arguments) shown += " '" + argument + "'";
+    const Request request = parseArguments(c.program, c.arguments);
+    EXPECT_EQ(request.action, c.action) << shown;
+    EXPECT_EQ(request.file, c.file) << shown;
+    EXPECT_EQ(request.problem.empty(), c.action != Action::bad) << shown;
+  }
+}
+
+TEST(CommandLineTest, ABadArgumentIsOneLineAndTheHintOnTheErrorStream) {
+  std::ostringstream out, err;
+  Context context{out, err, LocaleText::ascii(), 0};
+  const Request request = parseArguments(ProgramKind::piptub, {"--no-such-option"});
+  EXPECT_EQ(answerAboutProgram(ProgramKind::piptub, request, context), 2);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(),
+            "piptub: unrecognised option '--no-such-option'\n"
+            "Try 'piptub --help' for more information.\n");
+}
+
+TEST(CommandLineTest, HelpAndVersionGoToTheOutputStream) {
+  for (ProgramKind program : {ProgramKind::piptub, ProgramKind::tubInfo}) {
+    std::ostringstream out, err;
+    Context context{out, err, LocaleText::ascii(), 0};
+    EXPECT_EQ(answerAboutProgram(program, parseArguments(program, {"--version"}), context), 0);
+    EXPECT_EQ(out.str(), std::string(programName(program)) + " " PIPTUB_VERSION "\n");
+    out.str("");
+    EXPECT_EQ(answerAboutProgram(program, parseArguments(program, {"--help"}), context), 0);
+    EXPECT_NE(out.str().find("man piptub"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("JOB.DAT"), std::string::npos) << out.str();
+    EXPECT_EQ(err.str(), "");
+  }
+}
+
+}  // namespace
+}  // namespace piptub::commandline

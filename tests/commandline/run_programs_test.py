@@ -1,0 +1,249 @@
+#!/usr/bin/python3
+"""Runs the built programs as a script or cron would: no terminal (standard
+input from /dev/null, output into pipes, no TERM), in temporary folders.
+Their iCalendar export is read back with a real parser (python3-icalendar).
+
+    run_programs_test.py PIPTUB TUB_INFO MAN_PAGE VERSION
+"""
+import datetime
+import fcntl
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import icalendar
+
+PIPTUB, TUB_INFO, MAN_PAGE, VERSION = sys.argv[1:5]
+
+
+def record(job, dated="12-01-2026", due="", reference="", comments=()):
+    fields = [job, dated, due, reference, ""] + list(comments) + [""] * (5 - len(comments))
+    return b",".join(b'"' + field.encode("latin-1") + b'"' for field in fields) + b"\r\n"
+
+
+def run(program, *arguments, folder=None, locale="C.UTF-8"):
+    environment = {"PATH": "/usr/bin:/bin", "LC_ALL": locale, "TZ": "UTC"}
+    return subprocess.run([program, *arguments], stdin=subprocess.DEVNULL, capture_output=True,
+                          cwd=folder, env=environment, timeout=30)
+
+
+class Folder:
+    def __init__(self):
+        self._folder = tempfile.TemporaryDirectory(prefix="piptub-commandline-")
+        self.path = self._folder.name
+
+    def write(self, name, data):
+        with open(os.path.join(self.path, name), "wb") as file:
+            file.write(data)
+        return os.path.join(self.path, name)
+
+    def close(self):
+        self._folder.cleanup()
+
+
+class FolderTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = Folder()
+        self.addCleanup(self.folder.close)
+
+    def piptub(self, *arguments, locale="C.UTF-8"):
+        return run(PIPTUB, *arguments, folder=self.folder.path, locale=locale)
+
+    def export(self, *arguments):
+        result = self.piptub("--export-ical", *arguments)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, b"")
+        return result.stdout, icalendar.Calendar.from_ical(result.stdout)
+
+
+class ArgumentsTest(unittest.TestCase):
+    def test_help_version_and_bad_arguments_of_both_programs(self):
+        for program, name in ((PIPTUB, "piptub"), (TUB_INFO, "tub-info")):
+            with self.subTest(program=name):
+                help = run(program, "--help")
+                self.assertEqual(help.returncode, 0)
+                self.assertEqual(help.stderr, b"")
+                self.assertIn(b"man piptub", help.stdout)
+                self.assertIn(b"JOB.DAT", help.stdout)
+                version = run(program, "--version")
+                self.assertEqual((version.returncode, version.stdout, version.stderr),
+                                 (0, f"{name} {VERSION}\n".encode(), b""))
+                for arguments in (["--no-such-option"], ["extra"], ["--version", "x"]):
+                    bad = run(program, *arguments)
+                    self.assertEqual(bad.returncode, 2, arguments)
+                    self.assertEqual(bad.stdout, b"", arguments)
+                    lines = bad.stderr.decode().splitlines()
+                    self.assertEqual(len(lines), 2, bad.stderr)
+                    self.assertTrue(lines[0].startswith(name + ": "), lines)
+                    self.assertEqual(lines[1], f"Try '{name} --help' for more information.")
+                # Without arguments the screen program starts as before, and
+                # so refuses to run without a terminal.
+                screen = run(program)
+                self.assertEqual(screen.returncode, 1)
+                self.assertIn(b"must be a terminal", screen.stderr)
+        self.assertEqual(run(TUB_INFO, "--list").returncode, 2)
+        self.assertIn(b"--export-ical", run(PIPTUB, "--help").stdout)
+        self.assertEqual(run(PIPTUB, "--list", "A", "B").returncode, 2)
+
+
+class ListTest(FolderTest):
+    def test_list_prints_the_printed_lists_lines_in_the_locale(self):
+        self.folder.write("WORK.DAT", record("call bob", due="063027", reference="Dept:7, 2")
+                          + record("caf\x82 \xc9\xcd\xbb", due=""))
+        expected = ("FILE: work.DAT" + " " * 5 + " JOB " + " " * 26 + "Reference" + " " * 8 + "Due-Date\n"
+                    + "=" * 79 + "\n"
+                    + "NUMBER 1 " + " " * 5 + "call bob" + " " * 28 + "Dept:7, 2" + " " * 8 + "06-30-27\n"
+                    + "NUMBER 2 " + " " * 5 + "café ╔═╗" + " " * 45 + "--\n")
+        result = self.piptub("--list", "work")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(result.stdout.decode("utf-8"), expected)
+        # A path is read as it stands; the heading names the file alone.
+        by_path = self.piptub("--list", os.path.join(self.folder.path, "WORK.DAT"))
+        self.assertEqual(by_path.stdout.decode("utf-8"), expected.replace("work.DAT", "WORK.DAT"))
+        ascii = self.piptub("--list", "work", locale="C")
+        self.assertEqual(ascii.returncode, 0)
+        self.assertEqual(ascii.stdout.decode("ascii"), expected.replace("é", "e").replace("╔═╗", "+-+"))
+
+    def test_an_empty_work_file_lists_the_heading_and_rule(self):
+        self.folder.write("JOB.DAT", b"")
+        result = self.piptub("--list")
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout.decode().splitlines()[1], "=" * 79)
+        self.assertEqual(len(result.stdout.splitlines()), 2)
+
+
+class DueTest(FolderTest):
+    def test_due_lists_the_entries_due_today_and_exits_1_when_none_is(self):
+        today = datetime.datetime.now(datetime.timezone.utc).date()
+        def mmddyy(day):
+            return day.strftime("%m%d%y")
+        self.folder.write("JOB.DAT",
+                          record("due tomorrow", due=mmddyy(today + datetime.timedelta(days=1)))
+                          + record("due today", due=mmddyy(today))
+                          + record("no due date")
+                          + record("due last week", due=mmddyy(today - datetime.timedelta(days=7)))
+                          + record("due next year", due=mmddyy(today.replace(year=today.year + 1, day=1))))
+        result = self.piptub("--due")
+        lines = result.stdout.decode().splitlines()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual([line[:9] for line in lines], ["NUMBER 2 ", "NUMBER 4 "])
+        self.assertIn("due today", lines[0])
+        listed = self.piptub("--list").stdout.decode().splitlines()
+        self.assertEqual(lines, [listed[3], listed[5]])
+
+        self.folder.write("NONE.DAT", record("due tomorrow", due=mmddyy(today + datetime.timedelta(days=1)))
+                          + record("no due date"))
+        none = self.piptub("--due", "NONE")
+        self.assertEqual((none.returncode, none.stdout, none.stderr), (1, b"", b""))
+
+
+class ExportTest(FolderTest):
+    def test_text_is_escaped_folded_at_75_octets_without_splitting_a_character(self):
+        long_comment = "\x82\xcd" * 25 + "x"  # 51 columns, 101 octets in UTF-8
+        comments = ["a, b; c \\ d", long_comment, "", "\xc9" + "\xcd" * 49 + "\xbb"]
+        self.folder.write("JOB.DAT", record("semi; comma, back\\slash", reference="R;1,2\\3", comments=comments)
+                          + record("x" * 30 + "\x94" * 40, due="063095"))
+        text, calendar = self.export()
+        self.assertNotIn(b"\n", text.replace(b"\r\n", b""))
+        self.assertTrue(text.endswith(b"\r\n"))
+        physical = text.split(b"\r\n")
+        self.assertGreater(sum(line.startswith(b" ") for line in physical), 2)
+        for line in physical:
+            self.assertLessEqual(len(line), 75, line)
+            line.decode("utf-8")  # no character split at a fold
+        todos = calendar.walk("VTODO")
+        self.assertEqual(str(todos[0]["SUMMARY"]), "semi; comma, back\\slash")
+        utf8 = lambda cp437: cp437.encode("latin-1").decode("cp437")
+        self.assertEqual(str(todos[0]["DESCRIPTION"]),
+                         "a, b; c \\ d\n" + utf8(long_comment) + "\n" + utf8(comments[3]) + "\nReference: R;1,2\\3")
+        self.assertEqual(str(todos[1]["SUMMARY"]), "x" * 30 + "ö" * 40)
+
+    def test_every_shape_of_due_text(self):
+        cases = [("063095", datetime.date(1995, 6, 30)), ("123199", datetime.date(1999, 12, 31)),
+                 ("010180", datetime.date(1980, 1, 1)), ("010100", datetime.date(2000, 1, 1)),
+                 ("123179", datetime.date(2079, 12, 31)), ("022924", datetime.date(2024, 2, 29)),
+                 ("", None), ("0630", None), ("06", None), ("043195", None), ("022925", None),
+                 ("13019", None), ("ABCDEF", None)]
+        self.folder.write("JOB.DAT", b"".join(record(f"job {due}", due=due) for due, _ in cases))
+        _, calendar = self.export()
+        todos = calendar.walk("VTODO")
+        self.assertEqual(len(todos), len(cases))
+        for todo, (due, date) in zip(todos, cases):
+            with self.subTest(due=due):
+                self.assertEqual(str(todo["SUMMARY"]), f"job {due}")
+                self.assertEqual(str(todo["STATUS"]), "NEEDS-ACTION")
+                self.assertEqual(todo.decoded("CREATED"), datetime.datetime(2026, 12, 1, tzinfo=datetime.timezone.utc))
+                self.assertIn("DTSTAMP", todo)
+                description = str(todo.get("DESCRIPTION", ""))
+                if date:
+                    self.assertEqual(todo["DUE"].params.get("VALUE"), "DATE")
+                    self.assertEqual(todo.decoded("DUE"), date)
+                    self.assertEqual(description, "")
+                else:
+                    self.assertNotIn("DUE", todo)
+                    self.assertEqual(description, f"Due-Date: {due}" if due else "")
+
+    def test_500_entries_in_file_order_with_uids_that_stay(self):
+        entries = [record(f"task {n}", due="010127", comments=[f"comment {n}"]) for n in range(1, 501)]
+        self.folder.write("JOB.DAT", b"".join(entries))
+        _, first = self.export()
+        todos = first.walk("VTODO")
+        self.assertEqual([str(todo["SUMMARY"]) for todo in todos], [f"task {n}" for n in range(1, 501)])
+        uids = [str(todo["UID"]) for todo in todos]
+        self.assertEqual(len(set(uids)), 500)
+
+        _, again = self.export()
+        self.assertEqual([str(todo["UID"]) for todo in again.walk("VTODO")], uids)
+        # Replaced comments keep an entry's UID; a deleted entry takes only its own.
+        entries[9] = record("task 10", due="010127", comments=["replaced"])
+        self.folder.write("JOB.DAT", b"".join(entries[1:]))
+        _, changed = self.export()
+        self.assertEqual([str(todo["UID"]) for todo in changed.walk("VTODO")], uids[1:])
+
+    def test_the_export_is_utf8_in_any_locale(self):
+        self.folder.write("JOB.DAT", record("caf\x82"))
+        result = self.piptub("--export-ical", locale="C")
+        self.assertEqual(result.returncode, 0)
+        self.assertIn("SUMMARY:café\r\n".encode(), result.stdout)
+
+
+class FailureTest(FolderTest):
+    def man_page_text(self):
+        with open(MAN_PAGE) as page:
+            return " ".join(page.read().replace("\\-", "-").split())
+
+    def test_a_work_file_that_cannot_be_read_is_one_line_and_status_2(self):
+        self.folder.write("SHORT.DAT", record("one") + b'"two","12-01-2026"\r\n')
+        os.mkdir(os.path.join(self.folder.path, "FOLDER.DAT"))
+        manual = self.man_page_text()
+        cases = [(["--list", "MISSING"], "MISSING.DAT", 53, 800), (["--due", "FOLDER"], "FOLDER.DAT", 75, 800),
+                 (["--export-ical", "SHORT"], "SHORT.DAT", 62, 815), (["--list"], "JOB.DAT", 53, 800)]
+        for arguments, name, code, location in cases:
+            with self.subTest(arguments=arguments):
+                result = self.piptub(*arguments)
+                self.assertEqual((result.returncode, result.stdout), (2, b""))
+                lines = result.stderr.decode().splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                match = re.fullmatch(r"piptub: (\S+): error (\d+) - (\d+): (.*)", lines[0])
+                self.assertIsNotNone(match, lines[0])
+                self.assertEqual(match.groups()[:3], (name, str(code), str(location)))
+                self.assertIn(match.group(4).rstrip("."), manual)
+
+    def test_reading_never_writes_the_file_nor_waits_for_a_copy_that_holds_it(self):
+        path = self.folder.write("JOB.DAT", record("held", due="010100"))
+        before = os.stat(path)
+        with open(path, "rb") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)  # as a copy that is changing the file holds it
+            for option in ("--list", "--due", "--export-ical"):
+                self.assertEqual(self.piptub(option).returncode, 0, option)
+        after = os.stat(path)
+        self.assertEqual((before.st_mtime_ns, before.st_ino, before.st_size),
+                         (after.st_mtime_ns, after.st_ino, after.st_size))
+        self.assertEqual(sorted(os.listdir(self.folder.path)), ["JOB.DAT"])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
