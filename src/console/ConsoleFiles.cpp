@@ -70,7 +70,7 @@ void ConsoleScreen::holdUnchanged(std::string_view name) {
   if (int code = files_->change.acquire(resolved.path)) raise(code);
   // Compared through the locked descriptor: what is held is what was read.
   std::string data;
-  int code = readRest(files_->change.descriptor(), data);
+  int code = readRestOfFile(files_->change.descriptor(), data);
   if (!code && (resolved.path != files_->readPath || data != files_->readBytes)) code = errors::permissionDenied;
   if (code) {
     endChange();
