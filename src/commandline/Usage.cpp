@@ -15,7 +15,7 @@ std::string usageText(ProgramKind program) {
            "  --help     show this help and exit\n"
            "  --version  show the version and exit\n"
            "\n"
-           "More in the manual: man piptub\n";
+           "More in the manual: man tub-info\n";
   return "Usage: piptub\n"
          "       piptub --list | --due | --export-ical [FILE]\n"
          "       piptub --help | --version\n"

@@ -66,7 +66,7 @@ TEST(CommandLineTest, HelpAndVersionGoToTheOutputStream) {
     EXPECT_EQ(out.str(), std::string(programName(program)) + " " PIPTUB_VERSION "\n");
     out.str("");
     EXPECT_EQ(answerAboutProgram(program, parseArguments(program, {"--help"}), context), 0);
-    EXPECT_NE(out.str().find("man piptub"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("man " + std::string(programName(program))), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("JOB.DAT"), std::string::npos) << out.str();
     EXPECT_EQ(err.str(), "");
   }

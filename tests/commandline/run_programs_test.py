@@ -66,7 +66,7 @@ class ArgumentsTest(unittest.TestCase):
                 help = run(program, "--help")
                 self.assertEqual(help.returncode, 0)
                 self.assertEqual(help.stderr, b"")
-                self.assertIn(b"man piptub", help.stdout)
+                self.assertIn(b"man " + name.encode(), help.stdout)
                 self.assertIn(b"JOB.DAT", help.stdout)
                 version = run(program, "--version")
                 self.assertEqual((version.returncode, version.stdout, version.stderr),
