@@ -97,7 +97,9 @@ TEST_F(ViewCommentsTest, KeysAtTheEntryPrompt) {
       EXPECT_EQ(fresh.device.beeps(), 0);
       const std::string& printed = fresh.device.printed();
       EXPECT_EQ(std::count(printed.begin(), printed.end(), '\f'), item.sheets) << printed;
-      if (item.sheets) EXPECT_NE(printed.find("ENTRY #     1 \r\n"), std::string::npos) << printed;
+      if (item.sheets) {
+        EXPECT_NE(printed.find("ENTRY #     1 \r\n"), std::string::npos) << printed;
+      }
     });
     fresh.device.key("\x1B");
     fresh.device.check([&] { EXPECT_EQ(fresh.text(4, 29, 24), " Program functions are: "); });
