@@ -44,7 +44,7 @@ LineOutcome lineEditor(Program& program, int row) {
       if (column < lastColumn) ++column;
       if (column == lastColumn && program.commentLineNumber < lastLine) {
         // The row is full: it ends in a hyphen and typing goes on below.
-        cell(lastColumn).assign(1, '-');
+        cell(lastColumn) = "-";
         console.putTextAt(row, lastColumn, "-");
         break;
       }
