@@ -2,7 +2,8 @@
 # Makes sure the Debian packages needed to build, test and run PIPTUB are
 # installed (cups-daemon and cups-client only run the tests' private print
 # server; they are installed without their recommends; cpack -G DEB runs
-# file to find the programs it hands to dpkg-shlibdeps, and stops without it). As root, missing packages are installed
+# file to find the programs it hands to dpkg-shlibdeps, and stops without it;
+# lintian checks the package). As root, missing packages are installed
 # with apt-get; as any other user, the command to run is printed and the
 # script fails.
 #
@@ -26,6 +27,7 @@ packages=(
   dpkg-dev
   file
   groff-base
+  lintian
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

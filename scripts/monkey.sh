@@ -17,7 +17,10 @@ keys=${3:-200000}
 scripts/install-deps.sh
 generator=()
 [[ -f build-asan/CMakeCache.txt ]] || generator=(-G Ninja)
+# Without the distribution's fortified library calls, which the sanitizers
+# would otherwise not see into.
 cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIPTUB_BENCHMARKS=OFF \
+  -DPIPTUB_DPKG_BUILDFLAGS=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
 cmake --build build-asan --target piptub_tests --parallel "$(nproc 2>/dev/null || echo 2)"
 
