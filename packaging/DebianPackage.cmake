@@ -1,6 +1,7 @@
 # The Debian package: `cpack -G DEB` in the build folder makes
-# piptub_VERSION-RELEASE_ARCH.deb with both programs, the man pages and the
-# sample work file, installed under /usr.
+# piptub_VERSION-RELEASE_ARCH.deb with both programs, the man pages, the
+# sample work file, the terms of use (copyright) and the Debian changelog,
+# installed under /usr.
 
 set(PIPTUB_PACKAGE_MAINTAINER "PIPTUB maintainers <maintainers@piptub.invalid>"
   CACHE STRING "The Maintainer field of the Debian package")
@@ -11,6 +12,8 @@ set(CPACK_PACKAGE_NAME piptub)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PIPTUB_OBJCOPY ${CMAKE_OBJCOPY})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StripComments.cmake)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard-driven task list for an 80x25 colour text screen")
 # The long description, below the summary line, speaks as the programs' own
 # information screens do. CPack indents its lines and marks the empty ones.
@@ -30,7 +33,9 @@ A sample work file is in /usr/share/piptub/JOB.DAT.]])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${PIPTUB_PACKAGE_RELEASE})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${PIPTUB_PACKAGE_MAINTAINER})
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# The terms of use (packaging/copyright) forbid selling the programs, so the
+# package is not free software in Debian's sense.
+set(CPACK_DEBIAN_PACKAGE_SECTION non-free/utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends comes from the libraries the programs link (ncursesw, libstdc++,
 # libc), found by dpkg-shlibdeps. Printing loads libcups at run time only
@@ -39,5 +44,21 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2, libical3")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# The terms of use in Debian's machine-readable format and the changelog of
+# the package, compressed as Debian keeps it (-n: no time stamp).
+set(piptub_changelog ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian)
+if(GZIP_PROGRAM)
+  add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/changelog.Debian.gz
+    COMMAND ${GZIP_PROGRAM} -9nc ${piptub_changelog} > ${PROJECT_BINARY_DIR}/changelog.Debian.gz
+    DEPENDS ${piptub_changelog}
+    VERBATIM)
+  add_custom_target(debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
+  set(piptub_changelog ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
+endif()
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${piptub_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME piptub)
 
 include(CPack)

@@ -63,7 +63,7 @@ fi
 cmake -S . -B build-fuzz "${generator[@]}" \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPIPTUB_FUZZERS=ON -DPIPTUB_TESTS=OFF -DPIPTUB_BENCHMARKS=OFF >/dev/null
+  -DPIPTUB_FUZZERS=ON -DPIPTUB_TESTS=OFF -DPIPTUB_BENCHMARKS=OFF -DPIPTUB_DPKG_BUILDFLAGS=OFF >/dev/null
 cmake --build build-fuzz --target "$target-fuzzer"
 mkdir -p "$corpus" "$artifacts"
 

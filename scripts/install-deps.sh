@@ -6,8 +6,8 @@
 # fusefat and dosfstools mount a FAT image for the test of saves on a FAT
 # stick, which skips where FUSE cannot be used; libical-dev brings the header
 # the iCalendar export is built with and the library it loads,
-# python3-icalendar the parser its tests read it back with). As root, missing
-# packages are installed
+# python3-icalendar the parser its tests read it back with; lintian checks
+# the package). As root, missing packages are installed
 # with apt-get; as any other user, the command to run is printed and the
 # script fails.
 #
@@ -35,6 +35,7 @@ packages=(
   fusefat
   dosfstools
   python3-icalendar
+  lintian
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

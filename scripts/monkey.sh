@@ -17,7 +17,12 @@ keys=${3:-200000}
 scripts/install-deps.sh
 generator=()
 [[ -f build-asan/CMakeCache.txt ]] || generator=(-G Ninja)
+# Without the distribution's fortified library calls, which the sanitizers
+# would otherwise not see into, and with warnings left as warnings: under
+# the sanitizers GCC 12 finds values "maybe uninitialized" inside the
+# standard library's own std::function and std::regex code.
 cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIPTUB_BENCHMARKS=OFF \
+  -DPIPTUB_DPKG_BUILDFLAGS=OFF -DPIPTUB_WERROR=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
 cmake --build build-asan --target piptub_tests --parallel "$(nproc 2>/dev/null || echo 2)"
 

@@ -1,5 +1,9 @@
 #include "maintenance/ProgramInformation.h"
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "maintenance/MaintenanceFixture.h"
 
 namespace piptub {
@@ -36,6 +40,41 @@ TEST_F(ProgramInformationTest, OneScreenOfNotesCellByCell) {
     EXPECT_EQ(twin.text(24, 27, 25), " Press Enter to Continue ");
   });
   device.key(keys::down);  // any key leaves
+  expectFileMenu();
+  runFrom(showProgramInformation);
+}
+
+// The text of the license paragraph "License: PIPTUB" of the package's
+// copyright file, one line each, "." lines as empty ones.
+std::vector<std::string> packageLicenseLines() {
+  std::ifstream in(PIPTUB_COPYRIGHT_FILE);
+  std::vector<std::string> lines;
+  bool inParagraph = false;
+  bool afterBlank = false;
+  for (std::string line; std::getline(in, line);) {
+    if (inParagraph) {
+      if (line.empty() || line[0] != ' ') break;
+      lines.push_back(line == " ." ? "" : line.substr(1));
+    } else {
+      inParagraph = afterBlank && line == "License: PIPTUB";
+    }
+    afterBlank = line.empty();
+  }
+  return lines;
+}
+
+TEST_F(ProgramInformationTest, ShowsTheTermsThePackageStates) {
+  const std::vector<std::string> license = packageLicenseLines();
+  device.check([&] {
+    std::vector<std::string> shown;
+    for (int row = 18; row <= 22; ++row) {
+      std::string text = twin.rowText(row);
+      text.erase(text.find_last_not_of(' ') + 1);
+      shown.push_back(text.empty() ? text : text.substr(1));
+    }
+    EXPECT_EQ(shown, license);
+  });
+  device.key("\r");
   expectFileMenu();
   runFrom(showProgramInformation);
 }

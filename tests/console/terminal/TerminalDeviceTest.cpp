@@ -332,7 +332,9 @@ TEST(TerminalDeviceStoppedBySignal, LastBytesPutTheCursorOnTheRowBelowTheScreen)
     const std::string lastRow = "\x1b[" + std::to_string(std::min(rows, 25)) + ";1H";
     std::size_t reset = output.rfind("\x1b[1;" + std::to_string(rows) + "r");
     ASSERT_NE(reset, std::string::npos) << testing::PrintToString(output);
-    if (rows >= 25) EXPECT_LT(output.rfind("\x1b[12;40H"), reset);
+    if (rows >= 25) {
+      EXPECT_LT(output.rfind("\x1b[12;40H"), reset);
+    }
     const std::string tail = output.substr(reset);
     std::size_t placed = tail.rfind(lastRow);
     ASSERT_NE(placed, std::string::npos) << testing::PrintToString(tail);
