@@ -174,9 +174,12 @@ std::string ConsoleScreen::waitForKey() {
   return key;
 }
 
-std::string ConsoleScreen::readLine(std::string_view prompt, bool keepLine) {
+std::string ConsoleScreen::readLine(std::string_view prompt, bool keepLine, EchoAtRowEnd atRowEnd) {
   putText(prompt);
   std::string typed;
+  // How many of the typed characters stand on the screen: all of them unless
+  // the echo stopped at the end of the row.
+  std::size_t shown = 0;
   for (;;) {
     std::string key = readKey();
     if (key.size() != 1) continue;  // nothing yet, or an extended key
@@ -185,6 +188,8 @@ std::string ConsoleScreen::readLine(std::string_view prompt, bool keepLine) {
     if (c == keys::backspace) {
       if (typed.empty()) continue;
       typed.pop_back();
+      if (shown <= typed.size()) continue;  // the character was never shown
+      --shown;
       int row = screen_.cursorRow();
       int column = screen_.cursorColumn();
       // The character before column 1 stands at the end of the row above,
@@ -202,7 +207,9 @@ std::string ConsoleScreen::readLine(std::string_view prompt, bool keepLine) {
       screen_.set(row, column, blank());
     } else if (c >= 32) {
       typed.push_back(static_cast<char>(c));
+      if (atRowEnd == EchoAtRowEnd::stops && screen_.cursorColumn() > ScreenBuffer::columns) continue;
       writeCharacter(c);
+      ++shown;
     }
   }
   if (!keepLine) lineEnd();

@@ -99,7 +99,12 @@ class ConsoleScreen {
   std::string readWaitingKey();
   // Polls readKey until a key arrives and returns it.
   std::string waitForKey();
-  std::string readLine(std::string_view prompt, bool keepLine);
+  // Where readLine's echo goes at the end of the row: on, as any text goes
+  // (to the next row, or on row 25 back to its column 1), or nowhere: the
+  // echo stops in column 80 and the characters typed beyond it are taken
+  // without being shown, so the echo never runs over what the row holds.
+  enum class EchoAtRowEnd { wraps, stops };
+  std::string readLine(std::string_view prompt, bool keepLine, EchoAtRowEnd atRowEnd = EchoAtRowEnd::wraps);
   std::vector<std::string> readFields(std::string_view prompt, bool questionMark, int count);
   int keyboardFlags() const { return keyboardFlags_; }
   void keyboardFlags(int value) { keyboardFlags_ = value & 0xFF; }

@@ -387,6 +387,27 @@ TEST_F(ConsoleScreenTest, ReadLineBackspaceAcrossAWrappedRow) {
   }
 }
 
+// An echo told to stop at the row's end shows what fits up to column 80 and
+// takes the rest unseen; Backspace erases only what was shown.
+TEST_F(ConsoleScreenTest, ReadLineEchoThatStopsAtTheRowEnd) {
+  for (int row : {5, 25}) {
+    HeadlessConsole fresh;
+    fresh.console.locate(row, 1);
+    fresh.console.putText("keep");
+    fresh.device.type("xyz\b\bw\b\bv").check([&] {
+      EXPECT_EQ(fresh.text(row, 1, 4), "keep") << row;
+      EXPECT_EQ(fresh.text(row, 79, 2), "v ") << row;
+      EXPECT_EQ(fresh.rowText(row + (row == 25 ? -1 : 1)), std::string(80, ' ')) << row;
+    });
+    fresh.device.type("uts\r");
+    fresh.console.locate(row, 79);
+    EXPECT_EQ(fresh.console.readLine("", true, ConsoleScreen::EchoAtRowEnd::stops), "vuts") << row;
+    EXPECT_EQ(fresh.text(row, 79, 2), "vu") << row;
+    EXPECT_EQ(fresh.text(row, 1, 4), "keep") << row;
+    EXPECT_EQ(fresh.console.cursorRow(), row);
+  }
+}
+
 TEST_F(ConsoleScreenTest, ReadFieldsSplitsAtCommasAndTrims) {
   struct Case {
     const char* typed;
