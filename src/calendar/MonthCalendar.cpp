@@ -205,8 +205,8 @@ Next monthCalendar(Program& program) {
   for (;;) {
     switchNumLockOff(console);
     // Written before every wait rather than after one that brought no key,
-    // so that it shows as the calendar opens: the wait lasts until the
-    // clock's next second.
+    // so that it shows as the calendar opens: the wait lasts until the next
+    // day, when the line changes, or without a limit once it is gone.
     if (visit.showTodayLine) drawTodayLine(console);
     std::string key = console.readKey();
     if (key.empty()) continue;

@@ -152,11 +152,15 @@ void ConsoleScreen::present() {
 std::string ConsoleScreen::readKey() {
   present();
   std::optional<std::chrono::milliseconds> wait;
-  if (clockRead_) wait = device_.untilNextSecond();
+  for (std::size_t unit = 0; unit < clockShown_.size(); ++unit) {
+    if (!clockShown_[unit]) continue;
+    auto untilChange = device_.untilChange(*clockShown_[unit], static_cast<ClockUnit>(unit));
+    if (!wait || untilChange < *wait) wait = untilChange;
+  }
   std::string key = device_.pollKey(wait);
   // A key leaves a clock on screen standing, still to be kept current; only
   // a wait that ran out is where its screen reads it afresh, or shows none.
-  if (key.empty()) clockRead_ = false;
+  if (key.empty()) clockShown_.fill(std::nullopt);
   if (keyboardFlags_ & capsLock) applyCapsLock(key);
   return key;
 }
@@ -260,14 +264,27 @@ void ConsoleScreen::playTune(std::string_view music) {
 
 // --- Clock ----------------------------------------------------------------------
 
+void ConsoleScreen::clockRead(const std::tm& time, ClockUnit unit) {
+  auto& shown = clockShown_[static_cast<std::size_t>(unit)];
+  if (!shown) shown = time;
+}
+
 std::string ConsoleScreen::todayText() {
-  clockRead_ = true;
-  return clock_text::dateText(device_.localTime());
+  const std::tm now = device_.localTime();
+  clockRead(now, ClockUnit::day);
+  return clock_text::dateText(now);
 }
 
 std::string ConsoleScreen::timeText() {
-  clockRead_ = true;
-  return clock_text::timeText(device_.localTime());
+  const std::tm now = device_.localTime();
+  clockRead(now, ClockUnit::second);
+  return clock_text::timeText(now);
+}
+
+std::string ConsoleScreen::hoursMinutesText() {
+  const std::tm now = device_.localTime();
+  clockRead(now, ClockUnit::minute);
+  return clock_text::timeText(now).substr(0, 5);
 }
 
 void ConsoleScreen::setSystemDate(std::string_view text) {

@@ -93,9 +93,10 @@ struct CalendarRun {
 
 TEST(MonthCalendar, OpensAtTodaysMonthWithTheTodayLine) {
   CalendarRun calendar(1993, 1, 5);
-  // All of it before the first wait, which lasts until the clock's next second.
+  // All of it before the first wait, which lasts until the day, and with it
+  // the today line, changes.
   calendar.device.check([&] {
-    EXPECT_EQ(calendar.device.lastWait(), calendar.device.untilNextSecond());
+    EXPECT_EQ(calendar.device.lastWait(), calendar.device.untilNext(ClockUnit::day));
     // 1 January 1993 is a Friday (cell 7); the 31st, a Sunday, is the grid's last cell.
     calendar.expectMonth({"** January, 1993 **", 30, 7, 31});
     EXPECT_EQ(calendar.twin.text(5, 60, 2), " 1");

@@ -436,9 +436,9 @@ void TerminalDevice::beep() {
 
 int TerminalDevice::playTune(std::string_view) { return errors::advancedFeature; }
 
-// The same clock for the time and for the wait until its next second: time()
-// may read a coarser copy that lags the second by a few milliseconds, and a
-// clock woken at its second would then show the old one.
+// The same clock for the time and for the wait until it changes: time() may
+// read a coarser copy that lags the second by a few milliseconds, and a clock
+// woken at its second would then show the old one.
 std::tm TerminalDevice::localTime() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -448,10 +448,35 @@ std::tm TerminalDevice::localTime() {
   return local;
 }
 
-std::chrono::milliseconds TerminalDevice::untilNextSecond() {
+// The change is counted from the time shown, not from now, so a clock read
+// just before its minute and waited on just after is woken at once.
+std::chrono::milliseconds TerminalDevice::untilChange(const std::tm& shown, ClockUnit unit) {
+  std::tm next = shown;  // its daylight-saving flag tells an hour that comes twice
+  std::time_t change = std::mktime(&next);
+  if (change == static_cast<std::time_t>(-1)) return std::chrono::milliseconds{0};
+  switch (unit) {
+    case ClockUnit::second:
+      change += 1;
+      break;
+    case ClockUnit::minute:
+      change += 60 - shown.tm_sec;
+      break;
+    case ClockUnit::day:
+      // Midnight of the next day, however long this day is (a change of
+      // daylight saving makes it 23 or 25 hours), or the first time of it
+      // where the clock skips midnight.
+      next = shown;
+      next.tm_mday += 1;
+      next.tm_hour = next.tm_min = next.tm_sec = 0;
+      next.tm_isdst = -1;
+      change = std::mktime(&next);
+      if (change == static_cast<std::time_t>(-1)) return std::chrono::milliseconds{0};
+      break;
+  }
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  return std::chrono::ceil<std::chrono::milliseconds>(std::chrono::nanoseconds{1'000'000'000 - now.tv_nsec});
+  const auto left = std::chrono::seconds{change - now.tv_sec} - std::chrono::nanoseconds{now.tv_nsec};
+  return std::max(std::chrono::milliseconds{0}, std::chrono::ceil<std::chrono::milliseconds>(left));
 }
 
 int TerminalDevice::setLocalTime(const std::tm& time) {

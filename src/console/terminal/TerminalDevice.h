@@ -69,7 +69,7 @@ class TerminalDevice : public ConsoleDevice {
   void beep() override;
   int playTune(std::string_view music) override;
   std::tm localTime() override;
-  std::chrono::milliseconds untilNextSecond() override;
+  std::chrono::milliseconds untilChange(const std::tm& shown, ClockUnit unit) override;
   int setLocalTime(const std::tm& time) override;
   int printerSend(std::string_view bytes) override;
   int printerFinishJob() override;

@@ -247,14 +247,30 @@ TEST_F(TerminalDeviceOnPty, AWaitWithoutALimitEndsForAKeyOrTheEscDelay) {
   }
 }
 
-// Woken at the clock's next second, the program reads the new second.
-TEST_F(TerminalDeviceOnPty, TheClockHasMovedOnWhenItsNextSecondIsDue) {
+// Woken when the second it showed is over, the program reads the next one;
+// a minute or a day is waited on to its own end, counted from the time shown.
+TEST_F(TerminalDeviceOnPty, TheClockHasMovedOnWhenItsChangeIsDue) {
   for (int tries = 0; tries < 3; ++tries) {
     const std::tm before = device_->localTime();
-    std::this_thread::sleep_for(device_->untilNextSecond());
+    std::this_thread::sleep_for(device_->untilChange(before, ClockUnit::second));
     const std::tm after = device_->localTime();
     EXPECT_NE(before.tm_sec, after.tm_sec);
   }
+  const std::tm now = device_->localTime();
+  const auto minute = device_->untilChange(now, ClockUnit::minute);
+  EXPECT_LE(minute, std::chrono::seconds(60 - now.tm_sec));
+  EXPECT_GT(minute, std::chrono::seconds(59 - now.tm_sec));
+  const auto day = device_->untilChange(now, ClockUnit::day);
+  const int secondsToday = now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec;
+  // A day of 23 to 25 hours, with daylight saving.
+  EXPECT_GT(day, std::chrono::hours(23) - std::chrono::seconds(secondsToday + 1));
+  EXPECT_LE(day, std::chrono::hours(25) - std::chrono::seconds(secondsToday));
+  std::tm earlier = now;
+  earlier.tm_mday -= 1;
+  earlier.tm_isdst = -1;
+  std::mktime(&earlier);
+  for (ClockUnit unit : {ClockUnit::second, ClockUnit::minute, ClockUnit::day})
+    EXPECT_EQ(device_->untilChange(earlier, unit), 0ms);
 }
 
 TEST_F(TerminalDeviceOnPty, KeysTypedDuringAPauseStayWaiting) {
@@ -332,7 +348,9 @@ TEST(TerminalDeviceStoppedBySignal, LastBytesPutTheCursorOnTheRowBelowTheScreen)
     const std::string lastRow = "\x1b[" + std::to_string(std::min(rows, 25)) + ";1H";
     std::size_t reset = output.rfind("\x1b[1;" + std::to_string(rows) + "r");
     ASSERT_NE(reset, std::string::npos) << testing::PrintToString(output);
-    if (rows >= 25) EXPECT_LT(output.rfind("\x1b[12;40H"), reset);
+    if (rows >= 25) {
+      EXPECT_LT(output.rfind("\x1b[12;40H"), reset);
+    }
     const std::string tail = output.substr(reset);
     std::size_t placed = tail.rfind(lastRow);
     ASSERT_NE(placed, std::string::npos) << testing::PrintToString(tail);
