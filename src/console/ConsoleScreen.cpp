@@ -43,6 +43,9 @@ void ConsoleScreen::clearScreen() {
   screen_.fillRows(windowTop_, windowBottom_, blank());
   if (windowBottom_ < ScreenBuffer::rows) screen_.fillRows(ScreenBuffer::rows, ScreenBuffer::rows, blank());
   screen_.moveCursor(windowTop_, 1);
+  // A clock read before no longer shows anywhere: the next screen waits for
+  // its own, or for keys alone.
+  if (windowTop_ == 1 && windowBottom_ >= ScreenBuffer::rows - 1) clockShown_.fill(std::nullopt);
 }
 
 void ConsoleScreen::locate(std::optional<int> row, std::optional<int> column, std::optional<int> show) {

@@ -93,8 +93,9 @@ class ConsoleScreen {
   // otherwise until a key, a resize or a signal. A key that ends such a wait
   // keeps the next one as short, since the clock it read still stands; a
   // wait that runs out without a key does not, since a screen that shows a
-  // clock reads it again then. An idle screen thus wakes only when what it
-  // shows changes: never without a clock, once a minute with hours and
+  // clock reads it again then, and neither does a clear of the whole screen,
+  // which leaves no clock standing. An idle screen thus wakes only when what
+  // it shows changes: never without a clock, once a minute with hours and
   // minutes, once a second with seconds.
   std::string readKey();
   // The oldest key already waiting, or empty text, at once: unlike readKey it

@@ -46,8 +46,10 @@ Next blankScreen(Program& program) {
     const std::string time = console.timeText();
     const int nowRow = clockRow(time);
     if (nowRow != row) {
+      // The clock is read again for the cleared screen.
       console.clearScreen();
       row = nowRow;
+      continue;
     }
     drawClock(console, row, time);
     if (!console.readKey().empty()) return mainMenuNormalEntry();

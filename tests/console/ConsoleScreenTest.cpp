@@ -311,6 +311,23 @@ TEST_F(ConsoleScreenTest, AClockReadBeforeItsChangeIsNotWaitedOnPastIt) {
   EXPECT_EQ(console.todayText(), "12-23-2026");
 }
 
+// Cleared whole, the screen shows no clock read before: the next screen
+// waits for its own or for keys alone. A clear of the window alone may leave
+// a clock standing outside it.
+TEST_F(ConsoleScreenTest, AClearOfTheWholeScreenEndsTheClocksWakeUps) {
+  twin.device.setNow(2026, 12, 22, 10, 0, 0);
+  twin.device.type("xy").wait(std::chrono::seconds(1)).type("z");
+  console.timeText();
+  console.setTextWindow(4, 24);
+  console.clearScreen();
+  EXPECT_EQ(console.readKey(), "x");
+  EXPECT_EQ(twin.device.lastWait(), std::chrono::milliseconds(1000)) << "window cleared";
+  console.setTextWindow();
+  console.clearScreen();
+  EXPECT_EQ(console.readKey(), "y");
+  EXPECT_EQ(twin.device.lastWait(), std::nullopt) << "screen cleared";
+}
+
 // A key leaves a clock that was read standing on screen, so the wait after
 // it still ends at the clock's next second; only a wait that ran out, after
 // which a screen with a clock reads it again, lets the next one go unlimited.
