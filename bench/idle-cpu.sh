@@ -175,7 +175,8 @@ printf '%s\n%s\n' "$before" "$after" | awk -v s="$seconds" -v hz="$hz" -v compar
       build = ""
       if (compared != "" && k != "calcurse") build = sub(/^x/, "", name) ? " [compared]" : " [this]"
       ns = ns1[k] - ns0[k]
-      printf "%-31s %12.3f %11.4f%% %8d %14.1f\n", label[name] build, ns / 1e6, 100 * ns / 1e9 / s, t1[k] - t0[k], 60 * (w1[k] - w0[k]) / s
+      printf "%-31s %12.3f %11.4f%% %8d %14.1f\n", label[name] build, ns / 1e6, 100 * ns / 1e9 / s,
+        t1[k] - t0[k], 60 * (w1[k] - w0[k]) / s
     }
   }'
 echo "main menu clock turned $(cat "$folder/late") ms after its minute"

@@ -98,8 +98,9 @@ TEST_F(MenuChoiceTest, TheClockStandsFromTheFirstPollAndRunsOnAfterAKey) {
       EXPECT_EQ(fresh.device.lastWait(), fresh.device.untilNext(ClockUnit::minute)) << "first poll";
     });
     fresh.device.key(keys::down);
-    fresh.device.check(
-        [&] { EXPECT_EQ(fresh.device.lastWait(), fresh.device.untilNext(ClockUnit::minute)) << "after the marker moved"; });
+    fresh.device.check([&] {
+      EXPECT_EQ(fresh.device.lastWait(), fresh.device.untilNext(ClockUnit::minute)) << "after the marker moved";
+    });
     fresh.device.type("\r");
     EXPECT_EQ(menuChoice(freshProgram, menu), 2);
   }

@@ -218,9 +218,12 @@ TEST_F(TerminalDeviceOnPty, LoneEscapeArrivesWithoutAFollowingKey) {
 
 // Without a limit the wait ends only for a key; an incomplete sequence
 // still resolves after the Esc delay, and one that resolves to no key goes on
-// waiting. A typist who presses "!" every half second ends the wait should
-// it not end by itself, so a fault fails rather than hangs.
-TEST_F(TerminalDeviceOnPty, AWaitWithoutALimitEndsForAKeyOrTheEscDelay) {
+// waiting. The same holds for a long wait for a clock (on the wall-clock
+// timer), which the Esc delay must not outlast. A typist who presses "!"
+// every half second ends the wait should it not end by itself, so a fault
+// fails rather than hangs; a key resolved by the Esc delay comes before the
+// first "!".
+TEST_F(TerminalDeviceOnPty, AWaitWithoutALimitOrForAClockEndsForAKeyOrTheEscDelay) {
   const struct {
     const char* what;
     std::string typed;
@@ -229,20 +232,28 @@ TEST_F(TerminalDeviceOnPty, AWaitWithoutALimitEndsForAKeyOrTheEscDelay) {
                {"a lone Esc", "\x1b", "\x1b"},
                {"Esc O, as Alt+Shift+O sends it", "\x1bO", std::string{'\0', '\x18'}},
                {"a cut sequence, dropped", "\x1b[1", "!"}};
-  for (const auto& item : cases) {
-    type(item.typed);
-    std::atomic<bool> returned{false};
-    std::thread typist([this, &returned] {
-      for (int tick = 1; !returned; ++tick) {
-        std::this_thread::sleep_for(10ms);
-        if (tick % 50 == 0) type("!");
+  for (std::optional<std::chrono::milliseconds> limit : {std::optional<std::chrono::milliseconds>{}, {60'000ms}}) {
+    for (const auto& item : cases) {
+      type(item.typed);
+      std::atomic<bool> returned{false};
+      std::atomic<bool> typed{false};
+      std::thread typist([this, &returned, &typed] {
+        for (int tick = 1; !returned; ++tick) {
+          std::this_thread::sleep_for(10ms);
+          if (tick % 50 == 0) {
+            typed = true;
+            type("!");
+          }
+        }
+      });
+      std::string key = device_->pollKey(limit);
+      const bool beforeTypist = !typed;
+      returned = true;
+      typist.join();
+      EXPECT_EQ(key, item.key) << item.what << (limit ? " (waiting for a clock)" : "");
+      if (item.key != "!") EXPECT_TRUE(beforeTypist) << item.what << (limit ? " (waiting for a clock)" : "");
+      while (!device_->pollKey(50ms).empty()) {
       }
-    });
-    std::string key = device_->pollKey(std::nullopt);
-    returned = true;
-    typist.join();
-    EXPECT_EQ(key, item.key) << item.what;
-    while (!device_->pollKey(50ms).empty()) {
     }
   }
 }
