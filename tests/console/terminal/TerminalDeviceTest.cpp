@@ -251,7 +251,9 @@ TEST_F(TerminalDeviceOnPty, AWaitWithoutALimitOrForAClockEndsForAKeyOrTheEscDela
       returned = true;
       typist.join();
       EXPECT_EQ(key, item.key) << item.what << (limit ? " (waiting for a clock)" : "");
-      if (item.key != "!") EXPECT_TRUE(beforeTypist) << item.what << (limit ? " (waiting for a clock)" : "");
+      if (item.key != "!") {
+        EXPECT_TRUE(beforeTypist) << item.what << (limit ? " (waiting for a clock)" : "");
+      }
       while (!device_->pollKey(50ms).empty()) {
       }
     }
