@@ -67,7 +67,9 @@ class ArrowRun : public ConsoleDevice {
   void beep() override { terminal_.beep(); }
   int playTune(std::string_view music) override { return terminal_.playTune(music); }
   std::tm localTime() override { return terminal_.localTime(); }
-  std::chrono::milliseconds untilNextSecond() override { return terminal_.untilNextSecond(); }
+  std::chrono::milliseconds untilChange(const std::tm& shown, ClockUnit unit) override {
+    return terminal_.untilChange(shown, unit);
+  }
   // A benchmark runs as whoever starts it, root included: it never reaches
   // the machine's clock.
   int setLocalTime(const std::tm&) override { return errors::permissionDenied; }

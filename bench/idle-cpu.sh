@@ -5,24 +5,38 @@
 #   - the CPU time: run time from /proc/<pid>/task/*/schedstat (nanoseconds),
 #     and utime + stime from /proc/<pid>/stat (clock ticks, coarse);
 #   - the wake-ups: voluntary context switches of all threads, from
-#     /proc/<pid>/task/*/status (a thread that sleeps and wakes again).
-# The screens: the main menu with its running clock, a text field (the task
-# text of a new file), the start-up box, and tub-info. calcurse, an ncurses
-# organiser with a clock of its own, runs beside them as a yardstick when it
-# is installed (it is no dependency of this project), with its own empty
-# configuration and data folders.
+#     /proc/<pid>/task/*/status (a thread that sleeps and wakes again), given
+#     per minute.
+# The screens, by what they show that can change while nobody types: the
+# main menu and the file menu (a clock of hours and minutes: a wake-up a
+# minute), the screen blanker (a clock with seconds: one a second), the
+# calendar (today's date: one a day), and screens with no clock (the entry
+# row of Delete task, a text field, the start-up box, tub-info: none).
+# calcurse, an ncurses organiser with a clock of its own, runs beside them as
+# a yardstick when it is installed (it is no dependency of this project),
+# with its own empty configuration and data folders.
+# It also tells how late after its minute the main menu's clock turned, read
+# from the pane as often as tmux can capture it (a few milliseconds).
 #
-#   bench/idle-cpu.sh [folder with piptub and tub-info] [seconds]
+# Given a second folder, the programs found there (another build, say of an
+# older version) run beside in the same period, each screen once more, so
+# both are measured under the same load.
+#
+#   bench/idle-cpu.sh [folder with piptub and tub-info] [seconds, 120 unless given] [folder to compare]
 set -eu
 
 programs=${1:-build/src}
-seconds=${2:-30}
+seconds=${2:-120}
+compared=${3:-}
 
-for program in piptub tub-info; do
-  [ -x "$programs/$program" ] || { echo "no $program in $programs (build first, or pass its folder)" >&2; exit 1; }
+for build in "$programs" $compared; do
+  for program in piptub tub-info; do
+    [ -x "$build/$program" ] || { echo "no $program in $build (build first, or pass its folder)" >&2; exit 1; }
+  done
 done
 command -v tmux >/dev/null || { echo "tmux is not installed" >&2; exit 1; }
 programs=$(cd "$programs" && pwd)
+[ -z "$compared" ] || compared=$(cd "$compared" && pwd)
 
 # A private server whose socket lives in a folder of its own, with a work
 # folder for each copy of piptub.
@@ -50,12 +64,25 @@ shows() {
   exit 1
 }
 
-mkdir -p "$folder/menu" && : > "$folder/menu/JOB.DAT"
-start menu "$folder/menu" "'$programs/piptub'"
-start field "$folder/field" "'$programs/piptub'"
-start box "$folder/box" "'$programs/piptub'"
-start info "$folder" "'$programs/tub-info'"
-screens="menu field box info"
+# Each copy of piptub has a folder of its own with a work file of one entry.
+# Sessions of the compared build have names that start with "x".
+entry='"Call the printer man","12-01-2026","","","","","","","",""'
+piptubScreens="menu filemenu blanker calendar delete field box"
+screens=
+# startAll PREFIX FOLDER: every screen's copy of the programs in FOLDER.
+startAll() {
+  for screen in $piptubScreens; do
+    screen=$1$screen
+    mkdir -p "$folder/$screen"
+    printf '%s\r\n' "$entry" > "$folder/$screen/JOB.DAT"
+    screens="$screens $screen"
+    start "$screen" "$folder/$screen" "'$2/piptub'"
+  done
+  start "$1info" "$folder" "'$2/tub-info'"
+  screens="$screens $1info"
+}
+startAll "" "$programs"
+[ -z "$compared" ] || startAll x "$compared"
 if command -v calcurse >/dev/null; then
   mkdir -p "$folder/calcurse/config" "$folder/calcurse/data"
   start calcurse "$folder/calcurse" "calcurse -C '$folder/calcurse/config' -D '$folder/calcurse/data'"
@@ -64,16 +91,30 @@ else
   echo "(calcurse is not installed: measured without it)" >&2
 fi
 
-shows menu "USE EXISTING WORK FILE" && keys menu e
-shows menu "ENTER NAME OF FILE" && keys menu Enter
-shows menu "IS THIS THE CORRECT FILE-NAME?" && keys menu Enter
-shows menu "Program functions are:"
-shows field "USE EXISTING WORK FILE" && keys field n
-shows field "ENTER NAME OF FILE" && keys field idle && keys field Enter
-shows field "IS THIS THE CORRECT FILE-NAME?" && keys field Enter
-shows field "Enter new task"
-shows box "USE EXISTING WORK FILE"
-shows info "PRESS ANY KEY TO EXIT"
+# toMenu NAME: opens JOB.DAT at the start-up dialog, up to the main menu.
+toMenu() {
+  shows "$1" "USE EXISTING WORK FILE" && keys "$1" e
+  shows "$1" "ENTER NAME OF FILE" && keys "$1" Enter
+  shows "$1" "IS THIS THE CORRECT FILE-NAME?" && keys "$1" Enter
+  shows "$1" "Program functions are:"
+}
+# bringAll PREFIX: each copy to its screen.
+bringAll() {
+  toMenu "$1menu"
+  toMenu "$1filemenu" && keys "$1filemenu" 7 && shows "$1filemenu" "Display Directory"
+  toMenu "$1blanker" && keys "$1blanker" 7 && shows "$1blanker" "Display Directory"
+  keys "$1blanker" 8 && shows "$1blanker" "TIME :"
+  toMenu "$1calendar" && keys "$1calendar" 8 && shows "$1calendar" "TODAY'S DATE"
+  toMenu "$1delete" && keys "$1delete" 2 && shows "$1delete" "Call the printer man"
+  shows "$1field" "USE EXISTING WORK FILE" && keys "$1field" n
+  shows "$1field" "ENTER NAME OF FILE" && keys "$1field" idle && keys "$1field" Enter
+  shows "$1field" "IS THIS THE CORRECT FILE-NAME?" && keys "$1field" Enter
+  shows "$1field" "Enter new task"
+  shows "$1box" "USE EXISTING WORK FILE"
+  shows "$1info" "PRESS ANY KEY TO EXIT"
+}
+bringAll ""
+[ -z "$compared" ] || bringAll x
 sleep 2
 
 pid() { tmux -S "$socket" display-message -p -t "$1" '#{pane_pid}'; }
@@ -88,26 +129,55 @@ sample() {
   done
 }
 
+# lateness SESSION: waits for the next minute (or the one after, when it is
+# too close) and prints how many milliseconds after it the main menu's clock
+# in SESSION first showed it.
+lateness() {
+  now=$(date +%s.%N)
+  turn=$(echo "$now" | awk '{ t = int($1 / 60) * 60 + 60; if (t - $1 < 1) t += 60; print t }')
+  sleep "$(echo "$now $turn" | awk '{ printf "%.3f", $2 - $1 - 0.3 }')"
+  clock=$(date -d "@$turn" +%H:%M)
+  while ! tmux -S "$socket" capture-pane -p -t "$1" | grep -qF "TIME :  $clock"; do :; done
+  date +%s.%N | awk -v t="$turn" '{ printf "%.0f\n", ($1 - t) * 1000 }'
+}
+
 before=$(sample)
+lateness menu > "$folder/late" &
+watchers=$!
+if [ -n "$compared" ]; then
+  lateness xmenu > "$folder/xlate" &
+  watchers="$watchers $!"
+fi
 sleep "$seconds"
 after=$(sample)
+for watcher in $watchers; do wait "$watcher" || true; done
 
 hz=$(getconf CLK_TCK)
-printf '%s\n%s\n' "$before" "$after" | awk -v s="$seconds" -v hz="$hz" '
+printf '%s\n%s\n' "$before" "$after" | awk -v s="$seconds" -v hz="$hz" -v compared="$compared" '
   BEGIN {
-    label["menu"] = "piptub main menu (clock)"
-    label["field"] = "piptub text field"
-    label["box"] = "piptub start-up box"
+    label["menu"] = "main menu (HH:MM)"
+    label["filemenu"] = "file menu (HH:MM)"
+    label["blanker"] = "blanker (HH:MM:SS)"
+    label["calendar"] = "calendar (date)"
+    label["delete"] = "delete task row"
+    label["field"] = "text field"
+    label["box"] = "start-up box"
     label["info"] = "tub-info"
     label["calcurse"] = "calcurse (yardstick)"
-    printf "idle for %d s\n%-26s %12s %12s %10s %12s\n", s, "screen", "run time ms", "CPU %", "ticks", "wake-ups/s"
+    printf "idle for %d s\n%-31s %12s %12s %8s %14s\n", s, "screen", "run time ms", "CPU %", "ticks", "wake-ups/min"
   }
   !($1 in t0) { order[++n] = $1; t0[$1] = $2; ns0[$1] = $3; w0[$1] = $4; next }
   { t1[$1] = $2; ns1[$1] = $3; w1[$1] = $4 }
   END {
     for (i = 1; i <= n; ++i) {
       k = order[i]
+      name = k
+      build = ""
+      if (compared != "" && k != "calcurse") build = sub(/^x/, "", name) ? " [compared]" : " [this]"
       ns = ns1[k] - ns0[k]
-      printf "%-26s %12.3f %11.4f%% %10d %12.2f\n", label[k], ns / 1e6, 100 * ns / 1e9 / s, t1[k] - t0[k], (w1[k] - w0[k]) / s
+      printf "%-31s %12.3f %11.4f%% %8d %14.1f\n", label[name] build, ns / 1e6, 100 * ns / 1e9 / s,
+        t1[k] - t0[k], 60 * (w1[k] - w0[k]) / s
     }
   }'
+echo "main menu clock turned $(cat "$folder/late") ms after its minute"
+[ -z "$compared" ] || echo "main menu clock of the compared build turned $(cat "$folder/xlate") ms after its minute"

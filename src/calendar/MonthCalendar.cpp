@@ -119,16 +119,23 @@ void drawMonth(ConsoleScreen& console, const Visit& visit) {
   console.setColor(7, 1);
 }
 
-// Today's day with the month and year shown, which are today's own until the
-// first key ends the line.
-void drawTodayLine(ConsoleScreen& console, const Visit& visit) {
+// Today's day, month and year, read afresh each time: a calendar left open
+// across midnight at the end of a month shows the new month here, though the
+// page stays at the month it opened on. The date is blanked to the length of
+// the longest ("DD September, YYYY"), so a shorter month name that follows a
+// longer one leaves nothing of it.
+void drawTodayLine(ConsoleScreen& console) {
+  constexpr std::size_t longestDate = 18;
   const std::string today = console.todayText();
+  const int month = leadingNumber(today.substr(0, 2));
+  std::string date = today.substr(3, 2) + " " + std::string(monthNames[month]) + "," +
+                     ConsoleScreen::numberText(leadingNumber(today.substr(6, 4)));
+  if (date.size() < longestDate) date.resize(longestDate, ' ');
   console.locate(24, 26);
   console.setColor(3, 1);
   console.putText("TODAY'S DATE :  ");
   console.setColor(7, 1);
-  console.putText(today.substr(3, 2) + " " + std::string(monthNames[visit.shownMonth]) + "," +
-                  ConsoleScreen::numberText(visit.shownYear));
+  console.putText(date);
 }
 
 // Applies one key. An arrow moves the month or the year; the year is carried
@@ -198,9 +205,9 @@ Next monthCalendar(Program& program) {
   for (;;) {
     switchNumLockOff(console);
     // Written before every wait rather than after one that brought no key,
-    // so that it shows as the calendar opens: the wait lasts until the
-    // clock's next second.
-    if (visit.showTodayLine) drawTodayLine(console, visit);
+    // so that it shows as the calendar opens: the wait lasts until the next
+    // day, when the line changes, or without a limit once it is gone.
+    if (visit.showTodayLine) drawTodayLine(console);
     std::string key = console.readKey();
     if (key.empty()) continue;
     // Keys typed ahead are applied one by one; the month is drawn once the

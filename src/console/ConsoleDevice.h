@@ -10,6 +10,10 @@
 
 namespace piptub {
 
+// How often a clock text changes: a time with seconds each second, one of
+// hours and minutes each minute, a date each day.
+enum class ClockUnit { second, minute, day };
+
 // What the console layer needs from the machine it runs on: a display for the
 // cells, a keyboard, a speaker, a clock and a printer port. The terminal
 // backend and the headless test twin implement it. Failures come back as
@@ -38,8 +42,10 @@ class ConsoleDevice {
 
   // Local date and time.
   virtual std::tm localTime() = 0;
-  // How long until the second of localTime() next changes.
-  virtual std::chrono::milliseconds untilNextSecond() = 0;
+  // How long from now until the local clock has left the `unit` of `shown`,
+  // a time localTime() gave: until its next second, minute or day begins.
+  // Zero once it has.
+  virtual std::chrono::milliseconds untilChange(const std::tm& shown, ClockUnit unit) = 0;
   // Sets the local date and time; tm_isdst is -1.
   virtual int setLocalTime(const std::tm& time) = 0;
 

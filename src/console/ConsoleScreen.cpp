@@ -43,6 +43,9 @@ void ConsoleScreen::clearScreen() {
   screen_.fillRows(windowTop_, windowBottom_, blank());
   if (windowBottom_ < ScreenBuffer::rows) screen_.fillRows(ScreenBuffer::rows, ScreenBuffer::rows, blank());
   screen_.moveCursor(windowTop_, 1);
+  // A clock read before no longer shows anywhere: the next screen waits for
+  // its own, or for keys alone.
+  if (windowTop_ == 1 && windowBottom_ >= ScreenBuffer::rows - 1) clockShown_.fill(std::nullopt);
 }
 
 void ConsoleScreen::locate(std::optional<int> row, std::optional<int> column, std::optional<int> show) {
@@ -152,11 +155,15 @@ void ConsoleScreen::present() {
 std::string ConsoleScreen::readKey() {
   present();
   std::optional<std::chrono::milliseconds> wait;
-  if (clockRead_) wait = device_.untilNextSecond();
+  for (std::size_t unit = 0; unit < clockShown_.size(); ++unit) {
+    if (!clockShown_[unit]) continue;
+    auto untilChange = device_.untilChange(*clockShown_[unit], static_cast<ClockUnit>(unit));
+    if (!wait || untilChange < *wait) wait = untilChange;
+  }
   std::string key = device_.pollKey(wait);
   // A key leaves a clock on screen standing, still to be kept current; only
   // a wait that ran out is where its screen reads it afresh, or shows none.
-  if (key.empty()) clockRead_ = false;
+  if (key.empty()) clockShown_.fill(std::nullopt);
   if (keyboardFlags_ & capsLock) applyCapsLock(key);
   return key;
 }
@@ -174,9 +181,12 @@ std::string ConsoleScreen::waitForKey() {
   return key;
 }
 
-std::string ConsoleScreen::readLine(std::string_view prompt, bool keepLine) {
+std::string ConsoleScreen::readLine(std::string_view prompt, bool keepLine, EchoAtRowEnd atRowEnd) {
   putText(prompt);
   std::string typed;
+  // How many of the typed characters stand on the screen: all of them unless
+  // the echo stopped at the end of the row.
+  std::size_t shown = 0;
   for (;;) {
     std::string key = readKey();
     if (key.size() != 1) continue;  // nothing yet, or an extended key
@@ -185,6 +195,8 @@ std::string ConsoleScreen::readLine(std::string_view prompt, bool keepLine) {
     if (c == keys::backspace) {
       if (typed.empty()) continue;
       typed.pop_back();
+      if (shown <= typed.size()) continue;  // the character was never shown
+      --shown;
       int row = screen_.cursorRow();
       int column = screen_.cursorColumn();
       // The character before column 1 stands at the end of the row above,
@@ -202,7 +214,9 @@ std::string ConsoleScreen::readLine(std::string_view prompt, bool keepLine) {
       screen_.set(row, column, blank());
     } else if (c >= 32) {
       typed.push_back(static_cast<char>(c));
+      if (atRowEnd == EchoAtRowEnd::stops && screen_.cursorColumn() > ScreenBuffer::columns) continue;
       writeCharacter(c);
+      ++shown;
     }
   }
   if (!keepLine) lineEnd();
@@ -253,14 +267,27 @@ void ConsoleScreen::playTune(std::string_view music) {
 
 // --- Clock ----------------------------------------------------------------------
 
+void ConsoleScreen::clockRead(const std::tm& time, ClockUnit unit) {
+  auto& shown = clockShown_[static_cast<std::size_t>(unit)];
+  if (!shown) shown = time;
+}
+
 std::string ConsoleScreen::todayText() {
-  clockRead_ = true;
-  return clock_text::dateText(device_.localTime());
+  const std::tm now = device_.localTime();
+  clockRead(now, ClockUnit::day);
+  return clock_text::dateText(now);
 }
 
 std::string ConsoleScreen::timeText() {
-  clockRead_ = true;
-  return clock_text::timeText(device_.localTime());
+  const std::tm now = device_.localTime();
+  clockRead(now, ClockUnit::second);
+  return clock_text::timeText(now);
+}
+
+std::string ConsoleScreen::hoursMinutesText() {
+  const std::tm now = device_.localTime();
+  clockRead(now, ClockUnit::minute);
+  return clock_text::timeText(now).substr(0, 5);
 }
 
 void ConsoleScreen::setSystemDate(std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -87,12 +88,16 @@ class ConsoleScreen {
   // Keyboard.
   // The oldest waiting key, or empty text. With no key waiting it first lets
   // the device wait for one as long as nothing on screen can change: nothing
-  // between keys changes except a clock, so after todayText or timeText it
-  // waits until the clock's next second, and otherwise until a key, a resize
-  // or a signal. A key that ends such a wait keeps the next one as short,
-  // since the clock it read still stands; a wait that runs out without a
-  // key does not, since a screen that shows a clock reads it again then. An
-  // idle screen thus costs no wake-ups, or one a second.
+  // between keys changes except a clock, so after a clock text was read it
+  // waits until that text would change (timeText: its next second;
+  // hoursMinutesText: its next minute; todayText: the next day), and
+  // otherwise until a key, a resize or a signal. A key that ends such a wait
+  // keeps the next one as short, since the clock it read still stands; a
+  // wait that runs out without a key does not, since a screen that shows a
+  // clock reads it again then, and neither does a clear of the whole screen,
+  // which leaves no clock standing. An idle screen thus wakes only when what
+  // it shows changes: never without a clock, once a minute with hours and
+  // minutes, once a second with seconds.
   std::string readKey();
   // The oldest key already waiting, or empty text, at once: unlike readKey it
   // neither waits nor brings the display up to date, so a screen can apply
@@ -100,7 +105,12 @@ class ConsoleScreen {
   std::string readWaitingKey();
   // Polls readKey until a key arrives and returns it.
   std::string waitForKey();
-  std::string readLine(std::string_view prompt, bool keepLine);
+  // Where readLine's echo goes at the end of the row: on, as any text goes
+  // (to the next row, or on row 25 back to its column 1), or nowhere: the
+  // echo stops in column 80 and the characters typed beyond it are taken
+  // without being shown, so the echo never runs over what the row holds.
+  enum class EchoAtRowEnd { wraps, stops };
+  std::string readLine(std::string_view prompt, bool keepLine, EchoAtRowEnd atRowEnd = EchoAtRowEnd::wraps);
   std::vector<std::string> readFields(std::string_view prompt, bool questionMark, int count);
   int keyboardFlags() const { return keyboardFlags_; }
   void keyboardFlags(int value) { keyboardFlags_ = value & 0xFF; }
@@ -110,8 +120,13 @@ class ConsoleScreen {
   void playTune(std::string_view music);
 
   // Clock.
+  // "MM-DD-YYYY"
   std::string todayText();
+  // "HH:MM:SS"
   std::string timeText();
+  // "HH:MM", the hours and minutes of timeText, for a clock that shows no
+  // seconds: readKey then waits for its next minute only.
+  std::string hoursMinutesText();
   void setSystemDate(std::string_view text);
   void setSystemTime(std::string_view text);
   // A pause of the program; keys typed meanwhile stay waiting.
@@ -189,9 +204,11 @@ class ConsoleScreen {
   ConsoleDevice& device_;
   ScreenBuffer screen_;
   std::uint64_t presented_ = 0;
-  // A clock text was read since a wait of readKey last ran out: the screen
-  // may show it.
-  bool clockRead_ = false;
+  // Clock texts read since a wait of readKey last ran out, which the screen
+  // may show: for each unit in which one changes, the time the first was
+  // read at, whose change comes soonest.
+  void clockRead(const std::tm& time, ClockUnit unit);
+  std::array<std::optional<std::tm>, 3> clockShown_;
   int location_ = 0;
   int foreground_ = 7;
   int background_ = 0;

@@ -113,6 +113,24 @@ int HeadlessDevice::playTune(std::string_view music) {
   return musicAvailable_ ? 0 : errors::advancedFeature;
 }
 
+HeadlessDevice::Milliseconds HeadlessDevice::untilChange(const std::tm& shown, ClockUnit unit) {
+  std::tm next = shown;
+  switch (unit) {
+    case ClockUnit::second:
+      next.tm_sec += 1;
+      break;
+    case ClockUnit::minute:
+      next.tm_sec = 60;
+      break;
+    case ClockUnit::day:
+      next.tm_mday += 1;
+      next.tm_hour = next.tm_min = next.tm_sec = 0;
+      break;
+  }
+  const Milliseconds left = std::chrono::seconds{timegm(&next) - nowSeconds_} - subSecond_;
+  return std::max(Milliseconds{0}, left);
+}
+
 int HeadlessDevice::setLocalTime(const std::tm& time) {
   if (clockRefusal_) return clockRefusal_;
   std::tm copy = time;

@@ -26,8 +26,8 @@ struct ScriptEnded {};
 //
 // While the script waits, each empty poll lets the clock run by what the
 // program asked to wait, but never by more than ConsoleScreen::idleWait, so
-// the clock runs in the same steps whether a screen waits for its clock's
-// next second or for a key alone; lastWait() tells which it asked for.
+// the clock runs in the same steps whether a screen waits for its clock to
+// change or for a key alone; lastWait() tells which it asked for.
 class HeadlessDevice : public ConsoleDevice {
  public:
   using Milliseconds = std::chrono::milliseconds;
@@ -53,6 +53,8 @@ class HeadlessDevice : public ConsoleDevice {
   // --- Virtual clock ---
   void setNow(int year, int month, int day, int hours = 9, int minutes = 0, int seconds = 0);
   std::tm now() const;
+  // How long until the clock leaves the present second, minute or day.
+  Milliseconds untilNext(ClockUnit unit) { return untilChange(now(), unit); }
   Milliseconds elapsed() const { return elapsed_; }
   // Makes setting the clock fail with this code (e.g. 70, no rights); 0 accepts.
   void refuseClockWith(int code) { clockRefusal_ = code; }
@@ -98,7 +100,7 @@ class HeadlessDevice : public ConsoleDevice {
   void beep() override { ++beeps_; }
   int playTune(std::string_view music) override;
   std::tm localTime() override { return now(); }
-  Milliseconds untilNextSecond() override { return Milliseconds{1000} - subSecond_; }
+  Milliseconds untilChange(const std::tm& shown, ClockUnit unit) override;
   int setLocalTime(const std::tm& time) override;
   int printerSend(std::string_view bytes) override;
   int printerFinishJob() override;

@@ -32,7 +32,7 @@ void drawClock(ConsoleScreen& console) {
   console.setColor(3, 1);
   console.putText("TIME :  ");
   console.setColor(7, 1);
-  console.putText(console.timeText().substr(0, 5));
+  console.putText(console.hoursMinutesText());
 }
 
 // A key's number: the key text read as a decimal number, 0 when it does not
@@ -70,10 +70,11 @@ int menuChoice(Program& program, Menu menu) {
 
   for (;;) {
     // The clock is drawn before every wait rather than after one that brought
-    // no key: the console wakes for the clock's next second only once the
+    // no key: the console wakes for the clock's next minute only once the
     // clock has been read, so a menu entered with nothing read yet would
     // otherwise wait for a key alone, its clock missing. On the screen this
-    // is the same as a first poll that comes back empty at once.
+    // is the same as a first poll that comes back empty at once. The clock
+    // shows no seconds, so the menu sleeps until its minute turns.
     drawClock(console);
     std::string key = console.readKey();
     if (key.empty()) continue;

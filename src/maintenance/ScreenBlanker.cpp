@@ -38,15 +38,18 @@ Next blankScreen(Program& program) {
   int row = clockRow(console.timeText());
 
   // Each pass reads the time, draws the clock and then waits for a key until
-  // the clock's next second (readKey does so after a clock was read), so the
-  // clock shows at once, its seconds stay current and no core is kept busy. When the minute's last digit
-  // changes, the clock moves on alone on a cleared screen.
+  // the clock's next second (readKey does so after timeText was read), so
+  // the clock shows at once, its seconds stay current and no core is kept
+  // busy. When the minute's last digit changes, the clock moves on alone on
+  // a cleared screen.
   for (;;) {
     const std::string time = console.timeText();
     const int nowRow = clockRow(time);
     if (nowRow != row) {
+      // The clock is read again for the cleared screen.
       console.clearScreen();
       row = nowRow;
+      continue;
     }
     drawClock(console, row, time);
     if (!console.readKey().empty()) return mainMenuNormalEntry();

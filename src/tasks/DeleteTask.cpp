@@ -11,10 +11,13 @@ namespace {
 
 constexpr WriteSteps keptEntriesSteps{600, 610, 620};
 constexpr int entryRow = 14;
+// The entry row, like the blank rows 17 and 18, ends in column 79.
+constexpr int lastRowColumn = 79;
 
 // Where each value of the entry row starts, and the last column it may fill:
 // one left of the next value's column, which tabTo then reaches with at least
-// one space. Every value the input screens allow fits.
+// one space, and for the due text the row's last column, 79. Every value the
+// input screens allow fits.
 struct RowField {
   int column;
   int lastColumn;
@@ -24,7 +27,7 @@ constexpr RowField rowFields[] = {
     {12, 46, &TaskEntry::job},
     {48, 58, &TaskEntry::dated},
     {60, 70, &TaskEntry::reference},
-    {72, 80, &TaskEntry::due},
+    {72, lastRowColumn, &TaskEntry::due},
 };
 
 // The help line, the file line and the blank rows, written again for each
@@ -43,8 +46,9 @@ void drawFrame(Program& program) {
 }
 
 // Row 14, written over the entry before without clearing it: tabTo writes
-// spaces up to each column, so only what stood past the end of a shorter due
-// text can remain.
+// spaces up to each column, and after the due text the row is blanked to its
+// end, so nothing of a longer entry before (its due digits, the tail of a
+// reference) shows beside this one.
 void drawEntryRow(Program& program) {
   ConsoleScreen& console = program.console;
   const TaskEntry& entry = program.table.row(program.currentEntry);
@@ -55,6 +59,7 @@ void drawEntryRow(Program& program) {
     console.tabTo(value.column);
     putTextUpTo(console, entry.*value.field, value.lastColumn);
   }
+  console.putSpaces(lastRowColumn + 1 - console.cursorColumn());
   console.putLine();
 }
 

@@ -95,7 +95,10 @@ Next viewTasks(Program& program) {
   console.setTextWindow();
   console.setColor(0, 3);
   console.putTextAt(25, 1, endMessage);
-  console.readLine("", true);  // whatever is typed before Enter is ignored
+  // Whatever is typed before Enter is ignored. The message leaves only
+  // column 80 of row 25 free, and the echo stops there rather than run on
+  // over the message from column 1.
+  console.readLine("", true, ConsoleScreen::EchoAtRowEnd::stops);
   console.setColor(7, 1);
   return mainMenuNormalEntry();
 }

@@ -93,9 +93,10 @@ struct CalendarRun {
 
 TEST(MonthCalendar, OpensAtTodaysMonthWithTheTodayLine) {
   CalendarRun calendar(1993, 1, 5);
-  // All of it before the first wait, which lasts until the clock's next second.
+  // All of it before the first wait, which lasts until the day, and with it
+  // the today line, changes.
   calendar.device.check([&] {
-    EXPECT_EQ(calendar.device.lastWait(), calendar.device.untilNextSecond());
+    EXPECT_EQ(calendar.device.lastWait(), calendar.device.untilNext(ClockUnit::day));
     // 1 January 1993 is a Friday (cell 7); the 31st, a Sunday, is the grid's last cell.
     calendar.expectMonth({"** January, 1993 **", 30, 7, 31});
     EXPECT_EQ(calendar.twin.text(5, 60, 2), " 1");
@@ -215,6 +216,30 @@ TEST(MonthCalendar, TodayLineIsRewrittenWhileIdleUntilTheFirstKey) {
   });
   EXPECT_TRUE(calendar.run());
   EXPECT_EQ(calendar.device.beeps(), 1);
+}
+
+// Left open across midnight at the end of a month or a year, the today line
+// shows the new day's month and year; the page stays where it opened.
+TEST(MonthCalendar, TodayLineTakesTheMonthAndYearFromTodayAcrossMidnight) {
+  const struct {
+    int year, month, day;
+    const char* before;
+    const char* after;
+    Month page;
+  } cases[] = {
+      {2026, 3, 31, "31 March, 2026", "01 April, 2026", {"** March, 2026 **", 32, 2, 31}},
+      {2026, 12, 31, "31 December, 2026", "01 January, 2027", {"** December, 2026 **", 30, 4, 31}},
+  };
+  for (const auto& item : cases) {
+    CalendarRun calendar(item.year, item.month, item.day);
+    calendar.device.setNow(item.year, item.month, item.day, 23, 59, 59);
+    calendar.device.check([&] { calendar.expectTodayLine(item.before); });
+    calendar.device.wait(std::chrono::milliseconds(1500)).check([&] {
+      calendar.expectTodayLine(item.after);
+      calendar.expectMonth(item.page);
+    });
+    EXPECT_TRUE(calendar.run());
+  }
 }
 
 TEST(MonthCalendar, EscLeadsToTheMainMenuAndEnterToTheFileMaintenanceMenu) {

@@ -266,9 +266,9 @@ TEST_F(ConsoleScreenTest, ReadKeyIsEmptyWhileTheUserWaitsAndTheClockRuns) {
 
 // Between keys only a clock can change what a screen shows: readKey lets the
 // device wait without a limit unless a clock text was read since the last
-// wait, and then only until the clock's next second.
-TEST_F(ConsoleScreenTest, ReadKeyWaitsForTheClocksNextSecondOnlyAfterAClockTextWasRead) {
-  twin.device.setNow(2026, 12, 22, 10, 0, 0);
+// wait, and then only until the soonest of the texts read would change.
+TEST_F(ConsoleScreenTest, ReadKeyWaitsUntilAClockTextReadWouldChange) {
+  twin.device.setNow(2026, 12, 22, 23, 58, 59);
   twin.device.wait(std::chrono::seconds(2)).type("x");
   using std::chrono::milliseconds;
   const struct {
@@ -279,17 +279,53 @@ TEST_F(ConsoleScreenTest, ReadKeyWaitsForTheClocksNextSecondOnlyAfterAClockTextW
       {"no clock read", [] {}, std::nullopt},
       {"the time read 40 ms past the second", [&] { console.timeText(); }, milliseconds(960)},
       {"nothing read since that wait", [] {}, std::nullopt},
-      {"the date read 120 ms past the second", [&] { console.todayText(); }, milliseconds(880)},
-      {"both read", [&] {
+      {"hours and minutes read at 23:58:59.120", [&] { console.hoursMinutesText(); }, milliseconds(880)},
+      {"the date read at 23:58:59.160", [&] { console.todayText(); }, milliseconds(60'840)},
+      {"the date, then hours and minutes", [&] {
          console.todayText();
+         console.hoursMinutesText();
+       }, milliseconds(800)},
+      {"all three", [&] {
+         console.todayText();
+         console.hoursMinutesText();
          console.timeText();
-       }, milliseconds(840)},
+       }, milliseconds(760)},
   };
   for (const auto& item : cases) {
     item.read();
     EXPECT_EQ(console.readKey(), "") << item.what;
     EXPECT_EQ(twin.device.lastWait(), item.wait) << item.what;
   }
+}
+
+// The wait is counted from the time a clock text was read: read just before
+// its change and waited on after it, it ends at once.
+TEST_F(ConsoleScreenTest, AClockReadBeforeItsChangeIsNotWaitedOnPastIt) {
+  twin.device.setNow(2026, 12, 22, 23, 59, 59);
+  twin.device.wait(std::chrono::seconds(3)).type("x");
+  console.todayText();
+  console.hoursMinutesText();
+  console.pause(std::chrono::milliseconds(1500));
+  EXPECT_EQ(console.readKey(), "");
+  EXPECT_EQ(twin.device.lastWait(), std::chrono::milliseconds(0));
+  EXPECT_EQ(console.todayText(), "12-23-2026");
+}
+
+// Cleared whole, the screen shows no clock read before: the next screen
+// waits for its own or for keys alone. A clear of the window alone may leave
+// a clock standing outside it.
+TEST_F(ConsoleScreenTest, AClearOfTheWholeScreenEndsTheClocksWakeUps) {
+  twin.device.setNow(2026, 12, 22, 10, 0, 0);
+  twin.device.type("xy").wait(std::chrono::seconds(1)).type("z");
+  console.timeText();
+  console.setTextWindow(4, 24);
+  console.clearScreen();
+  EXPECT_EQ(console.readKey(), "x");
+  EXPECT_EQ(twin.device.lastWait(), std::chrono::milliseconds(1000)) << "window cleared";
+  console.setTextWindow();
+  console.clearScreen();
+  EXPECT_EQ(console.readKey(), "y");
+  EXPECT_EQ(twin.device.lastWait(), std::nullopt) << "screen cleared";
 }
 
 // A key leaves a clock that was read standing on screen, so the wait after
@@ -384,6 +420,27 @@ TEST_F(ConsoleScreenTest, ReadLineBackspaceAcrossAWrappedRow) {
     EXPECT_EQ(fresh.text(24, 77, 4), "keep") << row;
     EXPECT_EQ(fresh.console.cursorRow(), row);
     EXPECT_EQ(fresh.console.cursorColumn(), 80);
+  }
+}
+
+// An echo told to stop at the row's end shows what fits up to column 80 and
+// takes the rest unseen; Backspace erases only what was shown.
+TEST_F(ConsoleScreenTest, ReadLineEchoThatStopsAtTheRowEnd) {
+  for (int row : {5, 25}) {
+    HeadlessConsole fresh;
+    fresh.console.locate(row, 1);
+    fresh.console.putText("keep");
+    fresh.device.type("xyz\b\bw\b\bv").check([&] {
+      EXPECT_EQ(fresh.text(row, 1, 4), "keep") << row;
+      EXPECT_EQ(fresh.text(row, 79, 2), "v ") << row;
+      EXPECT_EQ(fresh.rowText(row + (row == 25 ? -1 : 1)), std::string(80, ' ')) << row;
+    });
+    fresh.device.type("uts\r");
+    fresh.console.locate(row, 79);
+    EXPECT_EQ(fresh.console.readLine("", true, ConsoleScreen::EchoAtRowEnd::stops), "vuts") << row;
+    EXPECT_EQ(fresh.text(row, 79, 2), "vu") << row;
+    EXPECT_EQ(fresh.text(row, 1, 4), "keep") << row;
+    EXPECT_EQ(fresh.console.cursorRow(), row);
   }
 }
 

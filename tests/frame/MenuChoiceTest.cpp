@@ -84,7 +84,8 @@ TEST_F(MenuChoiceTest, PromptAndTheClockThatRunsWhileItWaits) {
 
 // On a terminal a poll waits without a limit unless a clock has been read:
 // each menu shows its clock before its first poll, and a key that leaves the
-// menu up leaves the clock's wake-up at its next second.
+// menu up leaves the clock's wake-up at its next minute, the clock showing
+// no seconds.
 TEST_F(MenuChoiceTest, TheClockStandsFromTheFirstPollAndRunsOnAfterAKey) {
   for (Menu menu : {Menu::main, Menu::fileMaintenance}) {
     HeadlessConsole fresh;
@@ -94,11 +95,12 @@ TEST_F(MenuChoiceTest, TheClockStandsFromTheFirstPollAndRunsOnAfterAKey) {
     fresh.console.clearScreen();
     fresh.device.check([&] {
       EXPECT_EQ(fresh.text(24, 31, 13), "TIME :  09:59") << "first poll";
-      EXPECT_EQ(fresh.device.lastWait(), fresh.device.untilNextSecond()) << "first poll";
+      EXPECT_EQ(fresh.device.lastWait(), fresh.device.untilNext(ClockUnit::minute)) << "first poll";
     });
     fresh.device.key(keys::down);
-    fresh.device.check(
-        [&] { EXPECT_EQ(fresh.device.lastWait(), fresh.device.untilNextSecond()) << "after the marker moved"; });
+    fresh.device.check([&] {
+      EXPECT_EQ(fresh.device.lastWait(), fresh.device.untilNext(ClockUnit::minute)) << "after the marker moved";
+    });
     fresh.device.type("\r");
     EXPECT_EQ(menuChoice(freshProgram, menu), 2);
   }

@@ -73,7 +73,8 @@ TEST_F(StartUpTest, TitleThenMainMenu) {
 }
 
 // The start-up box and the name field show no clock and wait for a key
-// alone; the main menu, whose clock runs, wakes at each second of the clock.
+// alone; the main menu, whose clock shows hours and minutes, wakes at each
+// minute of the clock.
 TEST_F(StartUpTest, OnlyTheMenuWithItsClockWakesWhileTheUserWaits) {
   device.wait(std::chrono::seconds(5));
   device.check([&] { EXPECT_EQ(device.limitedPolls(), 0) << "start-up box"; });
@@ -83,7 +84,7 @@ TEST_F(StartUpTest, OnlyTheMenuWithItsClockWakesWhileTheUserWaits) {
   device.check([&] {
     EXPECT_EQ(twin.text(24, 31, 13), "TIME :  14:05");
     EXPECT_GT(device.limitedPolls(), 0);
-    EXPECT_EQ(device.lastWait(), device.untilNextSecond()) << "main menu";
+    EXPECT_EQ(device.lastWait(), device.untilNext(ClockUnit::minute)) << "main menu";
   });
   EXPECT_FALSE(runProgram());
 }

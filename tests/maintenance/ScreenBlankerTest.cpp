@@ -32,6 +32,8 @@ class ScreenBlankerTest : public MaintenanceFixture {
 TEST_F(ScreenBlankerTest, TheClockMovesTwoRowsEachMinute) {
   device.setNow(2026, 12, 22, 12, 0, 30);
   expectClockOnly(2, "12:00:30");
+  // The clock shows seconds: each wait lasts until the next one.
+  device.check([&] { EXPECT_EQ(device.lastWait(), device.untilNext(ClockUnit::second)); });
   device.wait(30s);
   expectClockOnly(4, "12:01:00");
   device.wait(29s);

@@ -42,9 +42,7 @@ TEST_F(DeleteTaskTest, EachEntryIsShownUntilAOrDAndTheKeptOnesAreWritten) {
   // Lower-case letters, Esc, Enter and extended keys leave the entry waiting.
   device.type("ad\x1B\r").key(keys::down).wait(std::chrono::milliseconds(200));
   device.check([&] {
-    // Row 14 is written over the last entry: past the end of the shorter due
-    // text the old one shows through.
-    EXPECT_EQ(twin.rowText(14), entryRow(" 2 ", "Call service", "12-02-2026", "", "723126"));
+    EXPECT_EQ(twin.rowText(14), entryRow(" 2 ", "Call service", "12-02-2026", "", "7"));
     EXPECT_EQ(folder.read("JOB.DAT"), buyPaper + callService + fileTaxes);  // untouched until the end
   });
   device.type("D");
@@ -54,6 +52,28 @@ TEST_F(DeleteTaskTest, EachEntryIsShownUntilAOrDAndTheKeptOnesAreWritten) {
   expectCopiedThenEnd();
   EXPECT_FALSE(runFrom(deleteTasks));
   EXPECT_EQ(folder.read("JOB.DAT"), buyPaper + fileTaxes);
+}
+
+// Row 14 is written over the entry before without clearing it; whatever a
+// longer entry left there (due digits, the tail of a task or a reference, a
+// due text too long for any input screen) is blanked up to column 79.
+TEST_F(DeleteTaskTest, AnEntryRowShowsNothingOfTheLongerEntryBefore) {
+  const std::string longest = line({std::string(35, 'J'), "12-31-2026", "123126", std::string(10, 'R')});
+  const std::string overlong = line({"Odd", "12-01-2026", std::string(20, '9'), std::string(30, 'X')});
+  const std::string bare = line({"T", "1-1-2027"});
+  folder.write("JOB.DAT", longest + bare + overlong + bare);
+  const std::string expected[] = {
+      entryRow(" 1 ", std::string(35, 'J'), "12-31-2026", std::string(10, 'R'), "123126"),
+      entryRow(" 2 ", "T", "1-1-2027", "", ""),
+      entryRow(" 3 ", "Odd", "12-01-2026", std::string(11, 'X'), std::string(8, '9')),
+      entryRow(" 4 ", "T", "1-1-2027", "", ""),
+  };
+  for (const std::string& row : expected) {
+    device.wait(std::chrono::milliseconds(100)).check([&] { EXPECT_EQ(twin.rowText(14), row); });
+    device.type("A");
+  }
+  expectCopiedThenEnd();
+  EXPECT_FALSE(runFrom(deleteTasks));
 }
 
 TEST_F(DeleteTaskTest, TheKeptEntriesCloseUpInFileOrder) {
@@ -130,7 +150,7 @@ TEST_F(DeleteTaskTest, OverlongFieldsStayOnTheirRowAndAreKeptWhole) {
   device.wait(std::chrono::milliseconds(500));  // row 14 is drawn again at every poll
   device.check([&] {
     EXPECT_EQ(twin.rowText(14),
-              entryRow(" 1 ", std::string(35, 'J'), std::string(11, 'D'), std::string(11, 'R'), std::string(9, '9')));
+              entryRow(" 1 ", std::string(35, 'J'), std::string(11, 'D'), std::string(11, 'R'), std::string(8, '9')));
     for (int row : {13, 15, 16, 23}) EXPECT_EQ(twin.rowText(row), std::string(80, ' ')) << row;
     EXPECT_EQ(twin.text(24, 10, 60), " As files are displayed press 'A' to accept * 'D' to delete ");
     EXPECT_EQ(twin.rowText(9), rowOf({{34, "FILE= JOB.DAT"}}));

@@ -91,6 +91,22 @@ TEST_F(ViewTasksTest, AnEmptyFileGoesStraightToTheEndMessage) {
   EXPECT_TRUE(runFrom(viewTasks));
 }
 
+// The end message fills row 25 up to column 79: what is typed before Enter
+// echoes in column 80 and goes no further, whatever its length.
+TEST_F(ViewTasksTest, TheLineTypedAtTheEndEchoesOnlyInsideRow25) {
+  folder.write("JOB.DAT", line({"only", "12-01-2026"}));
+  device.type(" ").type(std::string(100, 'w')).check([&] {
+    expectEndMessage();
+    EXPECT_EQ(twin.text(25, 80, 1), "w");
+  });
+  device.type(std::string(100, '\b') + "z").check([&] {
+    expectEndMessage();
+    EXPECT_EQ(twin.text(25, 80, 1), "z");
+  });
+  device.type("\r").check([&] { EXPECT_TRUE(mainMenuShown()); });
+  EXPECT_TRUE(runFrom(viewTasks));
+}
+
 TEST_F(ViewTasksTest, EscapeLeavesAtOnceWithOnlyTheShownDueEntriesCounted) {
   folder.write("JOB.DAT", line({"first", "12-01-2026", "120126"}) + line({"second", "12-01-2026", "120226"}));
   device.check([&] { EXPECT_EQ(twin.text(1, 10, 56), statistics(2, 1)); });

@@ -32,6 +32,7 @@
 #include "console/terminal/ResizeSignal.h"
 #include "console/terminal/SizeNotice.h"
 #include "console/terminal/TerminalRestore.h"
+#include "console/terminal/WallClockTimer.h"
 
 namespace piptub {
 namespace {
@@ -211,6 +212,7 @@ TerminalDevice::TerminalDevice(TerminalOptions options)
 
   // Before curses starts, so that it leaves SIGWINCH to us.
   if (options_.followResize) resize_ = std::make_unique<terminal::ResizeSignal>();
+  timer_ = std::make_unique<terminal::WallClockTimer>();
 
   // The size comes from the terminal, not from LINES and COLUMNS.
   use_env(FALSE);
@@ -340,8 +342,8 @@ void TerminalDevice::followSize() {
 
 // --- Keyboard and time ------------------------------------------------------------
 
-TerminalDevice::Woken TerminalDevice::wait(int timeoutMs, bool wantInput) {
-  pollfd fds[2];
+TerminalDevice::Woken TerminalDevice::wait(int timeoutMs, bool wantInput, bool wantTimer) {
+  pollfd fds[3];
   nfds_t count = 0;
   if (wantInput) fds[count++] = pollfd{inputFd_, POLLIN, 0};
   int resizeSlot = -1;
@@ -349,12 +351,18 @@ TerminalDevice::Woken TerminalDevice::wait(int timeoutMs, bool wantInput) {
     resizeSlot = static_cast<int>(count);
     fds[count++] = pollfd{resize_->fd(), POLLIN, 0};
   }
+  int timerSlot = -1;
+  if (wantTimer) {
+    timerSlot = static_cast<int>(count);
+    fds[count++] = pollfd{timer_->fd(), POLLIN, 0};
+  }
   int ready = poll(count ? fds : nullptr, count, timeoutMs);
   if (ready == 0) return Woken::timeout;
   if (ready < 0) return Woken::signal;
   if (resizeSlot >= 0 && fds[resizeSlot].revents != 0 && resize_->takePending() && curses_) followSize();
   // POLLHUP and POLLERR count as ready too: the read then reports the hangup.
-  return wantInput && fds[0].revents != 0 ? Woken::input : Woken::resize;
+  if (wantInput && fds[0].revents != 0) return Woken::input;
+  return timerSlot >= 0 && fds[timerSlot].revents != 0 ? Woken::timer : Woken::resize;
 }
 
 void TerminalDevice::readInput() {
@@ -369,8 +377,18 @@ void TerminalDevice::readInput() {
 }
 
 std::string TerminalDevice::pollKey(std::optional<std::chrono::milliseconds> waitFor) {
+  // A limited wait is one for a clock on screen to change: it ends on the
+  // wall clock's timer where there is one, else after the time has run on
+  // the steady clock.
+  const bool onTimer = waitFor && timer_->arm(*waitFor);
+  struct Disarm {
+    terminal::WallClockTimer* timer;
+    ~Disarm() {
+      if (timer) timer->disarm();
+    }
+  } disarm{onTimer ? timer_.get() : nullptr};
   std::optional<Clock::time_point> deadline;
-  if (waitFor) deadline = Clock::now() + *waitFor;
+  if (waitFor && !onTimer) deadline = Clock::now() + *waitFor;
   for (;;) {
     auto now = Clock::now();
     decoder_.expire(now);
@@ -386,12 +404,13 @@ std::string TerminalDevice::pollKey(std::optional<std::chrono::milliseconds> wai
       int untilExpiry = pollTimeout(*expiry);
       timeout = timeout < 0 ? untilExpiry : std::min(timeout, untilExpiry);
     }
-    Woken woken = wait(timeout, true);
+    Woken woken = wait(timeout, true, onTimer);
     if (woken == Woken::input) {
       readInput();
       continue;
     }
-    if (deadline ? Clock::now() >= *deadline : woken != Woken::timeout) {
+    const bool over = onTimer ? woken == Woken::timer : deadline ? Clock::now() >= *deadline : woken != Woken::timeout;
+    if (over) {
       // Time is up, or without a limit a resize or a signal came: the caller
       // may have something to show.
       decoder_.expire(Clock::now());
@@ -436,9 +455,9 @@ void TerminalDevice::beep() {
 
 int TerminalDevice::playTune(std::string_view) { return errors::advancedFeature; }
 
-// The same clock for the time and for the wait until its next second: time()
-// may read a coarser copy that lags the second by a few milliseconds, and a
-// clock woken at its second would then show the old one.
+// The same clock for the time and for the wait until it changes: time() may
+// read a coarser copy that lags the second by a few milliseconds, and a clock
+// woken at its second would then show the old one.
 std::tm TerminalDevice::localTime() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -448,10 +467,35 @@ std::tm TerminalDevice::localTime() {
   return local;
 }
 
-std::chrono::milliseconds TerminalDevice::untilNextSecond() {
+// The change is counted from the time shown, not from now, so a clock read
+// just before its minute and waited on just after is woken at once.
+std::chrono::milliseconds TerminalDevice::untilChange(const std::tm& shown, ClockUnit unit) {
+  std::tm next = shown;  // its daylight-saving flag tells an hour that comes twice
+  std::time_t change = std::mktime(&next);
+  if (change == static_cast<std::time_t>(-1)) return std::chrono::milliseconds{0};
+  switch (unit) {
+    case ClockUnit::second:
+      change += 1;
+      break;
+    case ClockUnit::minute:
+      change += 60 - shown.tm_sec;
+      break;
+    case ClockUnit::day:
+      // Midnight of the next day, however long this day is (a change of
+      // daylight saving makes it 23 or 25 hours), or the first time of it
+      // where the clock skips midnight.
+      next = shown;
+      next.tm_mday += 1;
+      next.tm_hour = next.tm_min = next.tm_sec = 0;
+      next.tm_isdst = -1;
+      change = std::mktime(&next);
+      if (change == static_cast<std::time_t>(-1)) return std::chrono::milliseconds{0};
+      break;
+  }
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  return std::chrono::ceil<std::chrono::milliseconds>(std::chrono::nanoseconds{1'000'000'000 - now.tv_nsec});
+  const auto left = std::chrono::seconds{change - now.tv_sec} - std::chrono::nanoseconds{now.tv_nsec};
+  return std::max(std::chrono::milliseconds{0}, std::chrono::ceil<std::chrono::milliseconds>(left));
 }
 
 int TerminalDevice::setLocalTime(const std::tm& time) {

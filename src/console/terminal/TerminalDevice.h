@@ -14,6 +14,7 @@ namespace piptub {
 
 namespace terminal {
 class ResizeSignal;
+class WallClockTimer;
 }
 
 // The terminal went away under the program (hung up, or its input closed).
@@ -69,7 +70,7 @@ class TerminalDevice : public ConsoleDevice {
   void beep() override;
   int playTune(std::string_view music) override;
   std::tm localTime() override;
-  std::chrono::milliseconds untilNextSecond() override;
+  std::chrono::milliseconds untilChange(const std::tm& shown, ClockUnit unit) override;
   int setLocalTime(const std::tm& time) override;
   int printerSend(std::string_view bytes) override;
   int printerFinishJob() override;
@@ -84,10 +85,11 @@ class TerminalDevice : public ConsoleDevice {
   void placeCursor(int row, int column, bool visible);
   void followSize();
   // What ended a wait.
-  enum class Woken { input, resize, timeout, signal };
+  enum class Woken { input, resize, timeout, signal, timer };
   // Waits up to timeoutMs (without a limit when negative) for input, or
-  // without wantInput only for a resize; handles a resize when it comes.
-  Woken wait(int timeoutMs, bool wantInput);
+  // without wantInput only for a resize, and with wantTimer for the armed
+  // wall-clock timer too; handles a resize when it comes.
+  Woken wait(int timeoutMs, bool wantInput, bool wantTimer = false);
   void readInput();
 
   TerminalOptions options_;
@@ -98,6 +100,7 @@ class TerminalDevice : public ConsoleDevice {
   bool unicode_ = false;
   std::unique_ptr<Curses> curses_;
   std::unique_ptr<terminal::ResizeSignal> resize_;
+  std::unique_ptr<terminal::WallClockTimer> timer_;
   KeyDecoder decoder_;
 
   // What the program last presented, and what the terminal shows of it.

@@ -218,9 +218,12 @@ TEST_F(TerminalDeviceOnPty, LoneEscapeArrivesWithoutAFollowingKey) {
 
 // Without a limit the wait ends only for a key; an incomplete sequence
 // still resolves after the Esc delay, and one that resolves to no key goes on
-// waiting. A typist who presses "!" every half second ends the wait should
-// it not end by itself, so a fault fails rather than hangs.
-TEST_F(TerminalDeviceOnPty, AWaitWithoutALimitEndsForAKeyOrTheEscDelay) {
+// waiting. The same holds for a long wait for a clock (on the wall-clock
+// timer), which the Esc delay must not outlast. A typist who presses "!"
+// every half second ends the wait should it not end by itself, so a fault
+// fails rather than hangs; a key resolved by the Esc delay comes before the
+// first "!".
+TEST_F(TerminalDeviceOnPty, AWaitWithoutALimitOrForAClockEndsForAKeyOrTheEscDelay) {
   const struct {
     const char* what;
     std::string typed;
@@ -229,32 +232,58 @@ TEST_F(TerminalDeviceOnPty, AWaitWithoutALimitEndsForAKeyOrTheEscDelay) {
                {"a lone Esc", "\x1b", "\x1b"},
                {"Esc O, as Alt+Shift+O sends it", "\x1bO", std::string{'\0', '\x18'}},
                {"a cut sequence, dropped", "\x1b[1", "!"}};
-  for (const auto& item : cases) {
-    type(item.typed);
-    std::atomic<bool> returned{false};
-    std::thread typist([this, &returned] {
-      for (int tick = 1; !returned; ++tick) {
-        std::this_thread::sleep_for(10ms);
-        if (tick % 50 == 0) type("!");
+  for (std::optional<std::chrono::milliseconds> limit : {std::optional<std::chrono::milliseconds>{}, {60'000ms}}) {
+    for (const auto& item : cases) {
+      type(item.typed);
+      std::atomic<bool> returned{false};
+      std::atomic<bool> typed{false};
+      std::thread typist([this, &returned, &typed] {
+        for (int tick = 1; !returned; ++tick) {
+          std::this_thread::sleep_for(10ms);
+          if (tick % 50 == 0) {
+            typed = true;
+            type("!");
+          }
+        }
+      });
+      std::string key = device_->pollKey(limit);
+      const bool beforeTypist = !typed;
+      returned = true;
+      typist.join();
+      EXPECT_EQ(key, item.key) << item.what << (limit ? " (waiting for a clock)" : "");
+      if (item.key != "!") {
+        EXPECT_TRUE(beforeTypist) << item.what << (limit ? " (waiting for a clock)" : "");
       }
-    });
-    std::string key = device_->pollKey(std::nullopt);
-    returned = true;
-    typist.join();
-    EXPECT_EQ(key, item.key) << item.what;
-    while (!device_->pollKey(50ms).empty()) {
+      while (!device_->pollKey(50ms).empty()) {
+      }
     }
   }
 }
 
-// Woken at the clock's next second, the program reads the new second.
-TEST_F(TerminalDeviceOnPty, TheClockHasMovedOnWhenItsNextSecondIsDue) {
+// Woken when the second it showed is over, the program reads the next one;
+// a minute or a day is waited on to its own end, counted from the time shown.
+TEST_F(TerminalDeviceOnPty, TheClockHasMovedOnWhenItsChangeIsDue) {
   for (int tries = 0; tries < 3; ++tries) {
     const std::tm before = device_->localTime();
-    std::this_thread::sleep_for(device_->untilNextSecond());
+    std::this_thread::sleep_for(device_->untilChange(before, ClockUnit::second));
     const std::tm after = device_->localTime();
     EXPECT_NE(before.tm_sec, after.tm_sec);
   }
+  const std::tm now = device_->localTime();
+  const auto minute = device_->untilChange(now, ClockUnit::minute);
+  EXPECT_LE(minute, std::chrono::seconds(60 - now.tm_sec));
+  EXPECT_GT(minute, std::chrono::seconds(59 - now.tm_sec));
+  const auto day = device_->untilChange(now, ClockUnit::day);
+  const int secondsToday = now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec;
+  // A day of 23 to 25 hours, with daylight saving.
+  EXPECT_GT(day, std::chrono::hours(23) - std::chrono::seconds(secondsToday + 1));
+  EXPECT_LE(day, std::chrono::hours(25) - std::chrono::seconds(secondsToday));
+  std::tm earlier = now;
+  earlier.tm_mday -= 1;
+  earlier.tm_isdst = -1;
+  std::mktime(&earlier);
+  for (ClockUnit unit : {ClockUnit::second, ClockUnit::minute, ClockUnit::day})
+    EXPECT_EQ(device_->untilChange(earlier, unit), 0ms);
 }
 
 TEST_F(TerminalDeviceOnPty, KeysTypedDuringAPauseStayWaiting) {
