@@ -61,6 +61,7 @@ void printList(Program& program) {
   console.setColor(7, 1);
   console.clearScreen();
 
+  console.beginPrintout(program.workFileName + " task list");
   printLines(program, listLineStep, {""});
   showPrintingNotice(program);
   printLines(program, listLineStep, heading(program).lines());

@@ -12,12 +12,19 @@ namespace piptub::terminal {
 // though most runs never print. Only the header's types are used at build time.
 struct CupsLibrary {
   decltype(&::cupsSetServer) setServer;
+  decltype(&::cupsServer) server;
+  decltype(&::ippPort) port;
+  decltype(&::cupsEncryption) encryption;
+  decltype(&::httpConnect2) connect;
+  decltype(&::httpSetTimeout) setTimeout;
+  decltype(&::httpClose) close;
   decltype(&::cupsSetPasswordCB2) setPasswordCallback;
   decltype(&::cupsGetNamedDest) getNamedDest;
   decltype(&::cupsFreeDests) freeDests;
   decltype(&::cupsGetOption) getOption;
   decltype(&::cupsCopyDestInfo) copyDestInfo;
   decltype(&::cupsFreeDestInfo) freeDestInfo;
+  decltype(&::cupsCheckDestSupported) checkDestSupported;
   decltype(&::cupsCreateDestJob) createDestJob;
   decltype(&::cupsStartDestDocument) startDestDocument;
   decltype(&::cupsWriteRequestData) writeRequestData;

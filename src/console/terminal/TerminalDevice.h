@@ -71,6 +71,7 @@ class TerminalDevice : public ConsoleDevice {
   std::tm localTime() override;
   std::chrono::milliseconds untilNextSecond() override;
   int setLocalTime(const std::tm& time) override;
+  void printerBeginJob(std::string_view title) override;
   int printerSend(std::string_view bytes) override;
   int printerFinishJob() override;
   void printerCancelJob() override;
@@ -89,6 +90,10 @@ class TerminalDevice : public ConsoleDevice {
   // without wantInput only for a resize; handles a resize when it comes.
   Woken wait(int timeoutMs, bool wantInput);
   void readInput();
+  // Asked while the printer keeps the program waiting: takes in what the
+  // terminal has sent and tells whether Esc is among it. The keys typed
+  // before the Esc are dropped, and the Esc stays waiting.
+  bool escapeTyped();
 
   TerminalOptions options_;
   int inputFd_;
@@ -99,6 +104,9 @@ class TerminalDevice : public ConsoleDevice {
   std::unique_ptr<Curses> curses_;
   std::unique_ptr<terminal::ResizeSignal> resize_;
   KeyDecoder decoder_;
+  // The terminal went away while the printer waited: known only once the
+  // printer's call has returned, since nothing may unwind through libcups.
+  bool hungUpWhilePrinting_ = false;
 
   // What the program last presented, and what the terminal shows of it.
   ScreenBuffer wanted_;
