@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <thread>
 
 #include "console/Failure.h"
 #include "console/terminal/CupsLibrary.h"
@@ -55,56 +58,85 @@ bool contains(const char* text, const char* part) { return text && std::strstr(t
 
 }  // namespace
 
-// One connection to the print server for one call. Every wait on the server
-// is cut into slices of the keyboard interval; between them the time left and
-// the keyboard are looked at, and the wait is given up once the answer
-// limit has passed or Esc was typed.
+// One connection to the print server for one call. The connection is made
+// and used on a thread of its own (see withDestination); the caller's thread
+// waits for it and may give it up, which ends every wait on it at once.
 struct CupsPrinter::Connection {
   using Clock = std::chrono::steady_clock;
 
   const CupsLibrary& cups;
-  const Settings& settings;
-  Clock::time_point deadline;
   http_t* http = nullptr;
-  bool gaveUp = false;
 
-  Connection(const CupsLibrary& library, const Settings& printerSettings)
-      : cups(library), settings(printerSettings), deadline(Clock::now() + printerSettings.answerLimit) {}
-  ~Connection() {
-    if (http) cups.close(http);
-  }
+  explicit Connection(const CupsLibrary& library) : cups(library) {}
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // 0, or the error code of a server that cannot be reached.
-  int open() {
+  // On the connection's thread: 0, or the error code of a server that
+  // cannot be reached.
+  int open(Clock::time_point deadline, std::chrono::milliseconds slice) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    int cancel = 0;
     http = cups.connect(cups.server(), cups.port(), nullptr, AF_UNSPEC, cups.encryption(), 1,
-                        static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 1)), &cancel);
-    if (!http) {
-      // A host that never takes the connection uses up the limit; one that
-      // refuses it, or a socket without a server, is no server.
-      gaveUp = Clock::now() >= deadline;
-      return gaveUp ? errors::deviceTimeout : errors::deviceFault;
+                        static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 1)), &cancel_);
+    if (!http) return errors::deviceFault;
+    {
+      std::lock_guard lock(mutex_);
+      socket_ = cups.socket(http);
+      if (gaveUp_) ::shutdown(socket_, SHUT_RDWR);
     }
-    const double slice = std::chrono::duration<double>(settings.keyboardInterval).count();
-    cups.setTimeout(http, slice, keepWaiting, this);
+    // Waits for an answer are cut into slices, after each of which libcups
+    // asks whether to wait on.
+    cups.setTimeout(http, std::chrono::duration<double>(slice).count(), keepWaiting, this);
     return 0;
   }
-
-  // The code of a call that failed: 24 when the wait was given up.
-  int failure(int code) const { return gaveUp ? errors::deviceTimeout : code; }
-
-  // libcups asks after each slice of a wait: 1 waits on, 0 gives up.
-  static int keepWaiting(http_t*, void* data) {
-    auto& connection = *static_cast<Connection*>(data);
-    if (!connection.gaveUp) {
-      const bool escape = connection.settings.escapeTyped && connection.settings.escapeTyped();
-      connection.gaveUp = escape || Clock::now() >= connection.deadline;
+  // On the connection's thread: closes it and reports the call's code.
+  void close(int code) {
+    if (http) {
+      {
+        std::lock_guard lock(mutex_);
+        socket_ = -1;
+      }
+      cups.close(http);
     }
-    return connection.gaveUp ? 0 : 1;
+    std::lock_guard lock(mutex_);
+    code_ = code;
+    done_ = true;
+    finished_.notify_all();
   }
+
+  // On the caller's thread: waits up to `slice` for the call to end.
+  bool waitFor(std::chrono::milliseconds slice) {
+    std::unique_lock lock(mutex_);
+    return finished_.wait_for(lock, slice, [&] { return done_; });
+  }
+  // On the caller's thread: gives the call up. A connection being made stops
+  // trying, and one made is shut down, so every wait on it ends now.
+  void giveUp() {
+    std::lock_guard lock(mutex_);
+    gaveUp_ = true;
+    cancel_ = 1;
+    if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);
+  }
+  bool gaveUp() {
+    std::lock_guard lock(mutex_);
+    return gaveUp_;
+  }
+  // Once the call has ended: its code, 24 when it was given up.
+  int code() {
+    std::lock_guard lock(mutex_);
+    return gaveUp_ ? errors::deviceTimeout : code_;
+  }
+
+ private:
+  // libcups asks after each slice of a wait: 1 waits on, 0 gives up.
+  static int keepWaiting(http_t*, void* data) { return static_cast<Connection*>(data)->gaveUp() ? 0 : 1; }
+
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  bool done_ = false;
+  bool gaveUp_ = false;
+  int code_ = 0;
+  int socket_ = -1;
+  int cancel_ = 0;  // read by libcups while it connects
 };
 
 struct CupsPrinter::Destination {
@@ -154,19 +186,25 @@ const CupsLibrary* CupsPrinter::library() {
   if (!libraryTried_) {
     libraryTried_ = true;
     library_ = CupsLibrary::load(settings_.libraryName);
-    if (library_) library_->setPasswordCallback(noPassword, nullptr);
   }
   return library_.get();
 }
 
 int CupsPrinter::check(Destination& destination) {
   const CupsLibrary& cups = destination.cups;
+  // The destination is looked up without its name: given a name it cannot
+  // find on the server, libcups goes on to search the network on a
+  // connection of its own, which a server that stopped answering would hold
+  // for minutes. Looked up again, the default is the printout's destination
+  // unless PRINTER, LPDEST or the user's default changed meanwhile.
+  destination.dest = cups.getNamedDest(destination.http, nullptr, nullptr);
+  if (!destination.dest) return errors::deviceFault;
+  const std::string instance = destination.dest->instance ? destination.dest->instance : "";
   if (destinationName_.empty()) {
-    destination.dest = cups.getNamedDest(destination.http, nullptr, nullptr);
-    if (!destination.dest) return errors::deviceFault;
     destinationName_ = destination.dest->name;
-    destinationInstance_ = destination.dest->instance ? destination.dest->instance : "";
-  } else {
+    destinationInstance_ = instance;
+  } else if (destinationName_ != destination.dest->name || destinationInstance_ != instance) {
+    cups.freeDests(1, destination.dest);
     destination.dest = cups.getNamedDest(destination.http, destinationName_.c_str(),
                                          destinationInstance_.empty() ? nullptr : destinationInstance_.c_str());
     if (!destination.dest) return errors::deviceFault;
@@ -216,13 +254,34 @@ int CupsPrinter::send(std::string_view line) {
   return 0;
 }
 
+// The server is talked to on a thread of its own while this one waits for
+// it, looking at the keyboard after each slice of the keyboard interval: an
+// Esc, or the answer limit passing, gives the call up at once, which libcups
+// alone could not do everywhere (it waits a second for every request's first
+// answer without asking). A new thread also starts with libcups' settings
+// unread: CUPS_SERVER, the client settings and the user's lpoptions are read
+// afresh for each call. The thread inherits the held SIGPIPE.
 int CupsPrinter::withDestination(const CupsLibrary& cups, const std::function<int(Destination&)>& work) {
-  // A new printout: CUPS_SERVER and the client settings are read afresh.
-  if (destinationName_.empty()) cups.setServer(nullptr);
-  Connection connection(cups, settings_);
-  if (int code = connection.open()) return code;
-  Destination destination(connection);
-  return connection.failure(work(destination));
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + settings_.answerLimit;
+  Connection connection(cups);
+  std::thread talker([&] {
+    cups.setPasswordCallback(noPassword, nullptr);
+    int code = connection.open(deadline, settings_.keyboardInterval);
+    if (code == 0) {
+      Destination destination(connection);
+      code = work(destination);
+    }
+    connection.close(code);
+  });
+  while (!connection.waitFor(settings_.keyboardInterval)) {
+    if ((settings_.escapeTyped && settings_.escapeTyped()) || Clock::now() >= deadline) {
+      connection.giveUp();
+      break;
+    }
+  }
+  talker.join();
+  return connection.code();
 }
 
 int CupsPrinter::submit(Destination& destination) {

@@ -66,8 +66,9 @@ class CupsPrinter : public PrinterPort {
     std::chrono::milliseconds answerLimit{5000};
     // How often a wait on the spooler looks at the keyboard.
     std::chrono::milliseconds keyboardInterval{100};
-    // Asked during a wait: true when the user has typed Esc, which is left
-    // waiting for the printer message. Nothing is asked when it is empty.
+    // Asked on the caller's thread during a wait: true when the user has
+    // typed Esc, which is left waiting for the printer message. Nothing is
+    // asked when it is empty.
     std::function<bool()> escapeTyped;
   };
 
