@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages needed to build, test and run PIPTUB are
 # installed (cups-daemon and cups-client only run the tests' private print
-# server; they are installed without their recommends; cpack -G DEB runs
+# server, cups-filters gives its office queue the text filter and the PDF
+# printer driver, and poppler-utils reads that queue's PDFs back; they are
+# installed without their recommends; cpack -G DEB runs
 # file to find the programs it hands to dpkg-shlibdeps, and stops without it). As root, missing packages are installed
 # with apt-get; as any other user, the command to run is printed and the
 # script fails.
@@ -23,6 +25,8 @@ packages=(
   libcups2-dev
   cups-daemon
   cups-client
+  cups-filters
+  poppler-utils
   dpkg-dev
   file
   groff-base
