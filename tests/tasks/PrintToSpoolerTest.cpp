@@ -162,7 +162,7 @@ TEST_F(PrintToSpoolerTest, OnAnOfficeQueueTheListAndASheetAreOnePageEachAsLpPrin
       EXPECT_EQ(printout.pages(), 1);
       EXPECT_EQ(printout.title(), title);
       EXPECT_EQ(printout.words(), expected.words());
-      EXPECT_GT(printout.lineBoxes().size(), 3u);
+      EXPECT_GE(printout.lineBoxes().size(), 3u);  // the list: heading and two entries (the rule prints as spaces)
       EXPECT_EQ(printout.lineBoxes(), expected.lineBoxes());
     }
     const auto jobs = server.jobs("Office");
