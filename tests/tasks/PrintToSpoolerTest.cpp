@@ -113,7 +113,8 @@ TEST_F(PrintToSpoolerTest, AServerStoppedInTheMiddleAndStartedAgainBeforeTheKeyG
 // same words and line positions, on A4 and on Letter.
 TEST_F(PrintToSpoolerTest, OnAnOfficeQueueTheListAndASheetAreOnePageEachAsLpPrintsTheirText) {
   files.write("JOB.DAT",
-              "\"caf\x82 for \x9C" "5 \xB0\xDB\",\"12-01-2026\",\"063027\",\"dept:7\",\"\",\"roof \xC9\xCD\xBB\",\"\",\"\",\"\",\"\"\r\n"
+              "\"caf\x82 for \x9C" "5 \xB0\xDB\",\"12-01-2026\",\"063027\",\"dept:7\",\"\","
+              "\"roof \xC9\xCD\xBB\",\"\",\"\",\"\",\"\"\r\n"
               "\"pay rent\",\"12-02-2026\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
   auto printList = [&] {
     device.type("x").type("n\r");
