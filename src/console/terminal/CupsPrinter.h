@@ -29,7 +29,9 @@ struct CupsLibrary;
 //     driverless printer): it gets the lines as a text/plain document in
 //     UTF-8 (see PlainTextJob.h), laid out by the spooler's text filter with
 //     the job options of textLayout, so that every line of 80 columns stays
-//     whole on A4 and on Letter and a sheet of 44 lines is one page.
+//     whole on A4 and on Letter and a sheet of 44 lines is one page; the
+//     destination's own options (the user's lpoptions) follow them, as lp
+//     sends them.
 // The job is named by the title the printout began with.
 //
 // The lines of a printout are kept until it ends and then handed over as one
@@ -50,8 +52,9 @@ struct CupsLibrary;
 // A server that takes the connection and then does not answer holds a call
 // no longer than the answer limit in all; the call then ends in 24. While it
 // waits, the keyboard is looked at: an Esc ends the wait at once, also with
-// 24, and stays waiting, so the printer message that follows takes it and
-// the printout is abandoned as at once.
+// 24, and is left waiting, so that the printer message takes it at once and
+// the printout is abandoned. Each call talks to the server on a thread of
+// its own (see withDestination).
 //
 // libcups is loaded with the first printout; without it every printout ends
 // in 25 at its first line.
