@@ -2,7 +2,6 @@
 
 #include <cups/cups.h>
 #include <dlfcn.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,10 +39,7 @@ class PrivatePrintServer {
   }
   // CUPS_SERVER keeps naming the stopped server, so nothing later in the
   // process can fall back to the machine's own.
-  ~PrivatePrintServer() {
-    resume();
-    script("stop");
-  }
+  ~PrivatePrintServer() { script("stop"); }
   PrivatePrintServer(const PrivatePrintServer&) = delete;
   PrivatePrintServer& operator=(const PrivatePrintServer&) = delete;
 
@@ -52,11 +48,6 @@ class PrivatePrintServer {
       throw std::runtime_error("the private CUPS server did not start: " + output_);
   }
   void stop() { script("stop"); }
-  // Stops the server process where it is: connections are still taken (the
-  // kernel queues them on its socket), but nothing answers them.
-  void pause() { signalServer(SIGSTOP); }
-  void resume() { signalServer(SIGCONT); }
-
   // Adds the queue "Office", a printer with a driver that makes pages:
   // cups-filters' Generic PDF Printer, on the paper size given, whose device
   // is the file office.out in the server's folder. A text job comes out of
@@ -98,6 +89,8 @@ class PrivatePrintServer {
   }
   // Waits until no queue has a job left to print.
   bool waitUntilIdle() { return waitFor("test -z \"$(lpstat -o)\""); }
+  // The server's error log, to show with a failure.
+  std::string log() const { return folder_.read("server/log/error_log"); }
   // The bytes of the last job printed.
   std::string printed() const { return folder_.read("server/out.prn"); }
   // Empties the queue's file, so the next job's arrival can be seen.
@@ -137,11 +130,6 @@ class PrivatePrintServer {
   }
 
  private:
-  void signalServer(int signal) {
-    const std::string pid = folder_.read("server/cupsd.pid");
-    if (!pid.empty()) ::kill(std::atoi(pid.c_str()), signal);
-  }
-
   int script(const std::string& action, const std::string& owner = {}) {
     return run("'" PIPTUB_CUPS_SERVER_SCRIPT "' " + action + " '" + (folder_ / "server").string() + "' " + owner);
   }

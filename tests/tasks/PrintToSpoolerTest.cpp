@@ -7,6 +7,7 @@
 #include "frame/Program.h"
 #include "support/PdfPrintout.h"
 #include "support/PrivatePrintServer.h"
+#include "support/SilentServer.h"
 #include "support/SpoolerDevice.h"
 #include "support/TempFolder.h"
 #include "tasks/EntrySheet.h"
@@ -174,9 +175,12 @@ TEST_F(PrintToSpoolerTest, OnAnOfficeQueueTheListAndASheetAreOnePageEachAsLpPrin
   }
 }
 
+// Each call to the server reads CUPS_SERVER afresh, so pointing it at a
+// silent server stands for one that stopped answering.
 TEST_F(PrintToSpoolerTest, AServerThatStopsAnsweringShowsTheTimeoutAndEscThereLeavesNoJob) {
+  SilentServer silent;
   device.beforeLine = [&](int line) {
-    if (line == 4) server.pause();  // before the first entry
+    if (line == 4) ::setenv("CUPS_SERVER", silent.socket().c_str(), 1);  // before the first entry
   };
   const auto start = std::chrono::steady_clock::now();
   device.check([&] {
@@ -186,20 +190,21 @@ TEST_F(PrintToSpoolerTest, AServerThatStopsAnsweringShowsTheTimeoutAndEscThereLe
   device.key("\x1B");
   device.check([&] { EXPECT_EQ(row(7).substr(30, 21), "1 = Display Directory"); });
   EXPECT_TRUE(printFromMainMenu());
-  server.resume();
+  ::setenv("CUPS_SERVER", server.socket().c_str(), 1);
   ASSERT_TRUE(server.waitUntilIdle());
   EXPECT_EQ(server.allJobs(), 0);
 }
 
 TEST_F(PrintToSpoolerTest, EscTypedWhileTheServerIsSilentAbandonsThePrintoutAtOnce) {
-  server.pause();
+  SilentServer silent;
+  ::setenv("CUPS_SERVER", silent.socket().c_str(), 1);
   // Typed ahead: the Esc is there while the printer waits for its first answer.
   device.key("\x1B");
   device.check([&] { EXPECT_EQ(row(7).substr(30, 21), "1 = Display Directory"); });
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(printFromMainMenu());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
-  server.resume();
+  ::setenv("CUPS_SERVER", server.socket().c_str(), 1);
   ASSERT_TRUE(server.waitUntilIdle());
   EXPECT_EQ(server.allJobs(), 0);
 }

@@ -304,18 +304,21 @@ TEST_F(SilentServerTest, EscTypedDuringTheWaitEndsItAtOnce) {
 
 // The server stops answering after the lines went in: handing the printout
 // over times out, and once it answers again the same call gives one whole job.
+// (Each call reads CUPS_SERVER afresh, so pointing it at a silent server
+// stands for one that stopped answering.)
 TEST_F(CupsPrinterTest, AServerThatStopsAnsweringTimesOutAndTheRetryGivesOneJob) {
   CupsPrinter::Settings settings = everyLine();
   settings.answerLimit = std::chrono::milliseconds(1000);
   CupsPrinter slow(settings);
   ASSERT_EQ(slow.send("one\r\n"), 0);
   ASSERT_EQ(slow.send("two\r\n"), 0);
-  server.pause();
+  SilentServer silent;
+  ::setenv("CUPS_SERVER", silent.socket().c_str(), 1);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(slow.finish(), errors::deviceTimeout);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
-  server.resume();
-  ASSERT_EQ(slow.finish(), 0);
+  ::setenv("CUPS_SERVER", server.socket().c_str(), 1);
+  ASSERT_EQ(slow.finish(), 0) << server.log();
   ASSERT_TRUE(server.waitUntilIdle());
   EXPECT_EQ(server.printed(), "one\r\ntwo\r\n");
   EXPECT_EQ(server.allJobs(), 1);
