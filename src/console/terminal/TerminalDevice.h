@@ -104,8 +104,9 @@ class TerminalDevice : public ConsoleDevice {
   std::unique_ptr<Curses> curses_;
   std::unique_ptr<terminal::ResizeSignal> resize_;
   KeyDecoder decoder_;
-  // The terminal went away while the printer waited: known only once the
-  // printer's call has returned, since nothing may unwind through libcups.
+  // The terminal went away while the printer waited: raised only once the
+  // printer's call has returned, which must first end its talk with the
+  // print server.
   bool hungUpWhilePrinting_ = false;
 
   // What the program last presented, and what the terminal shows of it.
