@@ -73,6 +73,7 @@ class ArrowRun : public ConsoleDevice {
   // A benchmark runs as whoever starts it, root included: it never reaches
   // the machine's clock.
   int setLocalTime(const std::tm&) override { return errors::permissionDenied; }
+  void printerBeginJob(std::string_view title) override { terminal_.printerBeginJob(title); }
   int printerSend(std::string_view bytes) override { return terminal_.printerSend(bytes); }
   int printerFinishJob() override { return terminal_.printerFinishJob(); }
   void printerCancelJob() override { terminal_.printerCancelJob(); }

@@ -1,8 +1,10 @@
 // Printing the task list of a 500-entry work file to the system print
 // spooler: the printout laid out line by line, checked against the
-// destination's state and handed over as one raw job to a CUPS server of the
-// benchmark's own (the one the tests use), then, in the second figure, until
-// the queue's file device holds the job's bytes.
+// destination's state and handed over as one job to a CUPS server of the
+// benchmark's own (the one the tests use): as raw bytes to its line printer,
+// then, in the second figure, until the queue's file device holds the job's
+// bytes; in the third as a text job to an office queue whose driver makes
+// the pages (handed over only: the driver's work is the spooler's).
 
 #include <benchmark/benchmark.h>
 
@@ -34,9 +36,13 @@ std::string workFile() {
 
 class PrintList {
  public:
-  PrintList() {
+  explicit PrintList(bool office = false) {
     files_.write("JOB.DAT", workFile());
     console_.useFolders(files_.path(), files_.path());
+    if (office) {
+      server_.addOfficeQueue();
+      server_.command("lpadmin -d Office");
+    }
   }
 
   // One printout from the main menu, answered "no" to another file.
@@ -89,6 +95,13 @@ void BM_PrintList500UntilPrinted(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PrintList500UntilPrinted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PrintList500AsTextHandedOver(benchmark::State& state) {
+  PrintList list(true);
+  for (auto _ : state) list.print();
+  list.server().waitUntilIdle();
+}
+BENCHMARK(BM_PrintList500AsTextHandedOver)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace piptub

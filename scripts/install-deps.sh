@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages needed to build, test and run PIPTUB are
 # installed (cups-daemon and cups-client only run the tests' private print
-# server; they are installed without their recommends; cpack -G DEB runs
-# file to find the programs it hands to dpkg-shlibdeps, and stops without it;
-# fusefat and dosfstools mount a FAT image for the test of saves on a FAT
-# stick, which skips where FUSE cannot be used; libical-dev brings the header
-# the iCalendar export is built with and the library it loads,
-# python3-icalendar the parser its tests read it back with; lintian checks
-# the package). As root, missing packages are installed
+# server, cups-filters gives its office queue the text filter and the PDF
+# printer driver, and poppler-utils reads that queue's PDFs back; they are
+# installed without their recommends; cpack -G DEB runs file to find the
+# programs it hands to dpkg-shlibdeps, and stops without it; fusefat and
+# dosfstools mount a FAT image for the test of saves on a FAT stick, which
+# skips where FUSE cannot be used; libical-dev brings the header the
+# iCalendar export is built with and the library it loads, python3-icalendar
+# the parser its tests read it back with; lintian checks the package). As
+# root, missing packages are installed
 # with apt-get; as any other user, the command to run is printed and the
 # script fails.
 #
@@ -29,6 +31,8 @@ packages=(
   libical-dev
   cups-daemon
   cups-client
+  cups-filters
+  poppler-utils
   dpkg-dev
   file
   groff-base

@@ -51,6 +51,9 @@ class ConsoleDevice {
 
   // Printer. The lines of one printout form one job: the first line after
   // the last job opens the next one.
+  // Names the printout that is open or that the next line opens; the job
+  // goes by this title until it is handed over or dropped.
+  virtual void printerBeginJob(std::string_view title) = 0;
   // Sends one complete printer line, line end included.
   virtual int printerSend(std::string_view bytes) = 0;
   // Hands the open job to the printer whole. On failure the job stays open,

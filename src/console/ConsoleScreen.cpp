@@ -319,6 +319,8 @@ void ConsoleScreen::pause(std::chrono::milliseconds duration) {
 
 // --- Printer --------------------------------------------------------------------
 
+void ConsoleScreen::beginPrintout(std::string_view title) { device_.printerBeginJob(title); }
+
 void ConsoleScreen::printerText(std::string_view text) {
   for (char c : text) {
     printerPending_.push_back(c);

@@ -139,6 +139,10 @@ class ConsoleScreen {
   // answer), so the screen is brought up to date before a line is sent and
   // before the printout is handed over: a notice drawn before printing is
   // seen while the printer works.
+  // Starts a printout under a title, which names its job at the printer
+  // (the spooler lists it so); a printout begun by its first line alone goes
+  // by the program's name.
+  void beginPrintout(std::string_view title);
   void printerText(std::string_view text);
   void printerLine(std::string_view text = {});
   void printerTabTo(int column);

@@ -94,6 +94,12 @@ std::string HeadlessDevice::waitingKey() {
   return waiting;
 }
 
+bool HeadlessDevice::nextKeyIs(std::string_view keyText) const {
+  if (script_.empty()) return false;
+  const auto* key = std::get_if<std::string>(&script_.front());
+  return key && *key == keyText;
+}
+
 HeadlessDevice& HeadlessDevice::checkAtPause(std::function<void()> callback) {
   pauseChecks_.push_back(std::move(callback));
   return *this;
@@ -160,8 +166,12 @@ int HeadlessDevice::printerFinishJob() {
     --finishFault_.times;
     return finishFault_.code;
   }
-  if (jobOpen_) jobs_.push_back(std::move(openJob_));
+  if (jobOpen_) {
+    jobs_.push_back(std::move(openJob_));
+    jobTitles_.push_back(openTitle_);
+  }
   openJob_.clear();
+  openTitle_.clear();
   jobOpen_ = false;
   return 0;
 }
@@ -169,6 +179,7 @@ int HeadlessDevice::printerFinishJob() {
 void HeadlessDevice::printerCancelJob() {
   if (jobOpen_) ++cancelledJobs_;
   openJob_.clear();
+  openTitle_.clear();
   jobOpen_ = false;
 }
 

@@ -49,6 +49,8 @@ class HeadlessDevice : public ConsoleDevice {
   // Called at the program's next pause (a notice held on screen for a moment).
   HeadlessDevice& checkAtPause(std::function<void()> callback);
   bool scriptDone() const { return script_.empty(); }
+  // Whether the script's next step is this key, typed ahead.
+  bool nextKeyIs(std::string_view keyText) const;
 
   // --- Virtual clock ---
   void setNow(int year, int month, int day, int hours = 9, int minutes = 0, int seconds = 0);
@@ -76,6 +78,8 @@ class HeadlessDevice : public ConsoleDevice {
   // Printouts: the jobs handed over, the lines of the one still open, and how
   // many were dropped.
   const std::vector<std::string>& jobs() const { return jobs_; }
+  // The title of each job handed over; empty where its printout had none.
+  const std::vector<std::string>& jobTitles() const { return jobTitles_; }
   const std::string& openJob() const { return openJob_; }
   int cancelledJobs() const { return cancelledJobs_; }
   // The next `times` attempts to hand a job over fail with `code`.
@@ -102,6 +106,7 @@ class HeadlessDevice : public ConsoleDevice {
   std::tm localTime() override { return now(); }
   Milliseconds untilChange(const std::tm& shown, ClockUnit unit) override;
   int setLocalTime(const std::tm& time) override;
+  void printerBeginJob(std::string_view title) override { openTitle_.assign(title); }
   int printerSend(std::string_view bytes) override;
   int printerFinishJob() override;
   void printerCancelJob() override;
@@ -131,6 +136,8 @@ class HeadlessDevice : public ConsoleDevice {
   };
   std::map<int, Fault> printerFaults_;
   std::vector<std::string> jobs_;
+  std::vector<std::string> jobTitles_;
+  std::string openTitle_;
   std::string openJob_;
   bool jobOpen_ = false;
   int cancelledJobs_ = 0;

@@ -63,6 +63,7 @@ PrinterLayout sheet(const Program& program) {
 }  // namespace
 
 void printEntrySheet(Program& program) {
+  program.console.beginPrintout(program.workFileName + " entry " + std::to_string(program.currentEntry));
   printLines(program, sheetLineStep, sheet(program).lines());
   finishPrintout(program, sheetEndStep);
 }

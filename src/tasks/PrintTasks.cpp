@@ -33,6 +33,7 @@ void printList(Program& program) {
   console.setColor(7, 1);
   console.clearScreen();
 
+  console.beginPrintout(program.workFileName + " task list");
   printLines(program, listLineStep, {""});
   showPrintingNotice(program);
   printLines(program, listLineStep, taskListHeading(program.workFileName).lines());

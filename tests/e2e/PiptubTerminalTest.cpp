@@ -8,10 +8,12 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "PaneChecks.h"
 #include "ShellScript.h"
 #include "support/PrivatePrintServer.h"
+#include "support/SilentServer.h"
 #include "support/TempFolder.h"
 #include "TmuxSession.h"
 
@@ -322,6 +324,35 @@ TEST_F(PiptubTerminal, TheTaskListGoesToThePrintSpoolerAsOneJob) {
                                   "\r\nNUMBER 1      call bob" + std::string(28, ' ') + "dept:7" +
                                   std::string(11, ' ') + "06-30-27\r\n\r\n\f\r\n");
   EXPECT_EQ(server.completedJobs(), 1);
+}
+
+// A print server that takes the connection and never answers holds the
+// program for its answer limit of about five seconds, not for the half
+// minute and more of libcups' own time-outs, and Esc during such a wait gets
+// out at once.
+TEST_F(PiptubTerminal, ASilentPrintServerTimesOutInSecondsAndEscDuringTheWaitGetsOut) {
+  SilentServer silent;
+  folder_.write("JOB.DAT", "\"call bob\",\"12-01-2026\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+  TmuxSession tmux = start({{"CUPS_SERVER", silent.socket()}});
+  ASSERT_NO_FATAL_FAILURE(openJobDat(tmux));
+  using Clock = std::chrono::steady_clock;
+  auto start = Clock::now();
+  tmux.sendText("5");
+  ASSERT_TRUE(tmux.waitForText("Device timeout - Make printer ready", std::chrono::seconds(20)))
+      << testing::PrintToString(tmux.screen());
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
+  tmux.sendText("x");  // try again: the program waits on the server once more
+  ASSERT_TRUE(tmux.waitUntil([&] { return tmux.row(24).find("Device timeout") == std::string::npos; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  start = Clock::now();
+  tmux.sendKeys({"Escape"});
+  ASSERT_TRUE(tmux.waitForText("1 = Display Directory")) << testing::PrintToString(tmux.screen());
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  tmux.sendKeys({"Left"});
+  ASSERT_TRUE(tmux.waitForText("1 = ADD TASK"));
+  tmux.sendText("9");
+  ASSERT_TRUE(finished(tmux));
+  expectTerminalRestored(folder_);
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 #pragma once
 
+#include <cups/cups.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/TempFolder.h"
 
@@ -44,6 +48,20 @@ class PrivatePrintServer {
       throw std::runtime_error("the private CUPS server did not start: " + output_);
   }
   void stop() { script("stop"); }
+  // Adds the queue "Office", a printer with a driver that makes pages:
+  // cups-filters' Generic PDF Printer, on the paper size given, whose device
+  // is the file office.out in the server's folder. A text job comes out of
+  // it as a PDF behind a short PJL header.
+  void addOfficeQueue(const std::string& pageSize = "A4") {
+    folder_.write("server/office.out", "");
+    ::chmod((folder_ / "server" / "office.out").c_str(), 0644);
+    // -P with a PPD prints a warning that drivers are deprecated.
+    if (run("lpadmin -p Office -E -v 'file://" + (folder_ / "server" / "office.out").string() +
+            "' -P /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd -o PageSize=" + pageSize) != 0)
+      throw std::runtime_error("the office queue was not made: " + output_);
+  }
+  // The bytes of the office queue's last job.
+  std::string officePrinted() const { return folder_.read("server/office.out"); }
 
   std::string socket() const { return (folder_ / "server" / "cups.sock").string(); }
   // The server's folder: its settings under etc/, the queue's file out.prn.
@@ -71,6 +89,8 @@ class PrivatePrintServer {
   }
   // Waits until no queue has a job left to print.
   bool waitUntilIdle() { return waitFor("test -z \"$(lpstat -o)\""); }
+  // The server's error log, to show with a failure.
+  std::string log() const { return folder_.read("server/log/error_log"); }
   // The bytes of the last job printed.
   std::string printed() const { return folder_.read("server/out.prn"); }
   // Empties the queue's file, so the next job's arrival can be seen.
@@ -79,6 +99,35 @@ class PrivatePrintServer {
   int completedJobs() { return count("lpstat -W completed -o Test"); }
   // How many jobs the queue holds in any state.
   int allJobs() { return count("lpstat -W all -o Test"); }
+
+  // A job as the server keeps it.
+  struct Job {
+    std::string title;
+    std::string format;  // the document format it was sent in
+  };
+  // The jobs of a queue in any state, oldest first, asked of the server
+  // through libcups.
+  std::vector<Job> jobs(const std::string& queue) {
+    using GetJobs = int (*)(http_t*, cups_job_t**, const char*, int, int);
+    using FreeJobs = void (*)(int, cups_job_t*);
+    using SetServer = void (*)(const char*);
+    void* library = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!library) throw std::runtime_error("libcups.so.2 not found");
+    auto setServer = reinterpret_cast<SetServer>(::dlsym(library, "cupsSetServer"));
+    auto getJobs = reinterpret_cast<GetJobs>(::dlsym(library, "cupsGetJobs2"));
+    auto freeJobs = reinterpret_cast<FreeJobs>(::dlsym(library, "cupsFreeJobs"));
+    setServer(socket().c_str());
+    cups_job_t* list = nullptr;
+    const int count = getJobs(CUPS_HTTP_DEFAULT, &list, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+    std::vector<std::pair<int, Job>> byId;
+    for (int i = 0; i < count; ++i) byId.push_back({list[i].id, Job{list[i].title, list[i].format}});
+    freeJobs(count, list);
+    setServer(nullptr);
+    std::sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Job> found;
+    for (auto& [id, job] : byId) found.push_back(std::move(job));
+    return found;
+  }
 
  private:
   int script(const std::string& action, const std::string& owner = {}) {

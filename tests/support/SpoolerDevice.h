@@ -11,10 +11,11 @@ namespace piptub {
 
 // The headless twin with its printer lines sent to the system print spooler
 // backend, which in tests and benchmarks talks to a CUPS server of their own
-// (PrivatePrintServer).
+// (PrivatePrintServer). An Esc at the head of the script counts as typed
+// during a wait on the spooler, as on a terminal.
 class SpoolerDevice : public HeadlessDevice {
  public:
-  explicit SpoolerDevice(terminal::CupsPrinter::Settings settings = {}) : printer_(std::move(settings)) {}
+  explicit SpoolerDevice(terminal::CupsPrinter::Settings settings = {}) : printer_(withKeyboard(std::move(settings))) {}
 
   // Called before each line is sent, with its number over the run.
   std::function<void(int)> beforeLine;
@@ -23,10 +24,19 @@ class SpoolerDevice : public HeadlessDevice {
     if (beforeLine) beforeLine(++lines_);
     return printer_.send(bytes);
   }
+  void printerBeginJob(std::string_view title) override {
+    HeadlessDevice::printerBeginJob(title);
+    printer_.begin(title);
+  }
   int printerFinishJob() override { return printer_.finish(); }
   void printerCancelJob() override { printer_.cancel(); }
 
  private:
+  terminal::CupsPrinter::Settings withKeyboard(terminal::CupsPrinter::Settings settings) {
+    settings.escapeTyped = [this] { return nextKeyIs("\x1B"); };
+    return settings;
+  }
+
   terminal::CupsPrinter printer_;
   int lines_ = 0;
 };

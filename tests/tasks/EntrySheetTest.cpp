@@ -68,6 +68,8 @@ TEST_F(EntrySheetTest, AnEntryWithoutCommentsOrDueDateAndTwoSheetsInARow) {
   EXPECT_EQ(device.jobs()[0], sheet("3", "pay rent", "12-02-2026", "", "--", {}));
   EXPECT_EQ(device.jobs()[1].substr(0, 5), "\x1B" "x1\r\n");
   EXPECT_EQ(lineCount(device.jobs()[1]), 44);
+  // Each job is named by the file and the entry.
+  EXPECT_EQ(device.jobTitles(), (std::vector<std::string>{"JOB.DAT entry 3", "JOB.DAT entry 12"}));
 }
 
 TEST_F(EntrySheetTest, OverlongCommentsFromElsewhereGoOnAtColumn17) {

@@ -254,6 +254,8 @@ TEST_F(PrintTasksTest, PrintingAnotherFileMakesItTheCurrentOne) {
   EXPECT_EQ(device.jobs()[1].substr(0, 18), "\r\nFILE: OTHER.DAT ");
   EXPECT_NE(device.jobs()[1].find("\r\nNUMBER 1      other task"), std::string::npos);
   EXPECT_EQ(program.workFileName, "OTHER.DAT");
+  // Each job is named by the file it lists.
+  EXPECT_EQ(device.jobTitles(), (std::vector<std::string>{"JOB.DAT task list", "OTHER.DAT task list"}));
 }
 
 TEST_F(PrintTasksTest, PrintingAnotherFileThatIsMissingEndsAtTheFileMenu) {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "console/terminal/PlainTextJob.h"
 #include "frame/Destinations.h"
 #include "frame/Program.h"
+#include "support/PdfPrintout.h"
 #include "support/PrivatePrintServer.h"
+#include "support/SilentServer.h"
 #include "support/SpoolerDevice.h"
 #include "support/TempFolder.h"
 #include "tasks/EntrySheet.h"
@@ -14,6 +19,7 @@ namespace {
 terminal::CupsPrinter::Settings lookedUpAtEveryLine() {
   terminal::CupsPrinter::Settings settings;
   settings.stateInterval = std::chrono::milliseconds(0);
+  settings.answerLimit = std::chrono::milliseconds(1000);
   return settings;
 }
 
@@ -101,6 +107,106 @@ TEST_F(PrintToSpoolerTest, AServerStoppedInTheMiddleAndStartedAgainBeforeTheKeyG
   ASSERT_TRUE(server.waitUntilIdle());
   EXPECT_EQ(server.printed(), list());
   EXPECT_EQ(server.completedJobs(), 1);
+}
+
+// The same printouts on an office printer (a queue whose driver makes pages)
+// come out as lp prints their lines as text there: each one page, with the
+// same words and line positions, on A4 and on Letter.
+TEST_F(PrintToSpoolerTest, OnAnOfficeQueueTheListAndASheetAreOnePageEachAsLpPrintsTheirText) {
+  files.write("JOB.DAT",
+              "\"caf\x82 for \x9C" "5 \xB0\xDB\",\"12-01-2026\",\"063027\",\"dept:7\",\"\","
+              "\"roof \xC9\xCD\xBB\",\"\",\"\",\"\",\"\"\r\n"
+              "\"pay rent\",\"12-02-2026\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+  auto printList = [&] {
+    device.type("x").type("n\r");
+    return printFromMainMenu() && server.waitUntilIdle();
+  };
+  auto printSheet = [&] {
+    loadWorkFile(program);
+    program.currentEntry = 1;
+    printEntrySheet(program);
+    return server.waitUntilIdle();
+  };
+  // What lp makes of the text of the line-printer bytes, with the job
+  // options the printer uses.
+  auto printWithLp = [&](const std::string& lineBytes) {
+    const std::string file = (server.folder() / "lines.txt").string();
+    std::ofstream(file, std::ios::binary) << terminal::plainTextJob(lineBytes);
+    std::string line = "lp -d Office";
+    for (const auto& [name, value] : terminal::CupsPrinter::textLayout()) line += " -o " + name + "=" + value;
+    EXPECT_EQ(server.command(line + " '" + file + "'"), 0);
+    EXPECT_TRUE(server.waitUntilIdle());
+    return server.officePrinted();
+  };
+
+  for (const char* pageSize : {"A4", "Letter"}) {
+    SCOPED_TRACE(pageSize);
+    server.addOfficeQueue(pageSize);
+    // The line printer's bytes, on the default queue.
+    ASSERT_TRUE(printList());
+    const std::string listBytes = server.printed();
+    ASSERT_TRUE(printSheet());
+    const std::string sheetBytes = server.printed();
+    ASSERT_EQ(sheetBytes.substr(0, 5), "\x1B" "x1\r\n");
+
+    ASSERT_EQ(server.command("lpadmin -d Office"), 0);
+    ASSERT_TRUE(printList());
+    const std::string list = server.officePrinted();
+    ASSERT_TRUE(printSheet());
+    const std::string sheet = server.officePrinted();
+    const std::string listByLp = printWithLp(listBytes);
+    const std::string sheetByLp = printWithLp(sheetBytes);
+
+    for (const auto& [ours, lps, title] : {std::tuple{list, listByLp, "JOB.DAT task list"},
+                                           std::tuple{sheet, sheetByLp, "JOB.DAT entry 1"}}) {
+      SCOPED_TRACE(title);
+      const PdfPrintout printout(ours), expected(lps);
+      EXPECT_EQ(printout.pages(), 1);
+      EXPECT_EQ(printout.title(), title);
+      EXPECT_EQ(printout.words(), expected.words());
+      EXPECT_GE(printout.lineBoxes().size(), 3u);  // the list: heading and two entries (the rule prints as spaces)
+      EXPECT_EQ(printout.lineBoxes(), expected.lineBoxes());
+    }
+    const auto jobs = server.jobs("Office");
+    ASSERT_EQ(jobs.size(), 4u);
+    EXPECT_EQ(jobs[0].format, "text/plain");
+    EXPECT_EQ(jobs[1].format, "text/plain");
+    ASSERT_EQ(server.command("lpadmin -x Office && lpadmin -d Test"), 0);
+  }
+}
+
+// Each call to the server reads CUPS_SERVER afresh, so pointing it at a
+// silent server stands for one that stopped answering.
+TEST_F(PrintToSpoolerTest, AServerThatStopsAnsweringShowsTheTimeoutAndEscThereLeavesNoJob) {
+  SilentServer silent;
+  device.beforeLine = [&](int line) {
+    if (line == 4) ::setenv("CUPS_SERVER", silent.socket().c_str(), 1);  // before the first entry
+  };
+  const auto start = std::chrono::steady_clock::now();
+  device.check([&] {
+    EXPECT_EQ(row(24).substr(9, 66), "Device timeout - Make printer ready and press any key to continue.");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  });
+  device.key("\x1B");
+  device.check([&] { EXPECT_EQ(row(7).substr(30, 21), "1 = Display Directory"); });
+  EXPECT_TRUE(printFromMainMenu());
+  ::setenv("CUPS_SERVER", server.socket().c_str(), 1);
+  ASSERT_TRUE(server.waitUntilIdle());
+  EXPECT_EQ(server.allJobs(), 0);
+}
+
+TEST_F(PrintToSpoolerTest, EscTypedWhileTheServerIsSilentAbandonsThePrintoutAtOnce) {
+  SilentServer silent;
+  ::setenv("CUPS_SERVER", silent.socket().c_str(), 1);
+  // Typed ahead: the Esc is there while the printer waits for its first answer.
+  device.key("\x1B");
+  device.check([&] { EXPECT_EQ(row(7).substr(30, 21), "1 = Display Directory"); });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(printFromMainMenu());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
+  ::setenv("CUPS_SERVER", server.socket().c_str(), 1);
+  ASSERT_TRUE(server.waitUntilIdle());
+  EXPECT_EQ(server.allJobs(), 0);
 }
 
 }  // namespace

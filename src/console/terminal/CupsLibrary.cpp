@@ -18,13 +18,19 @@ std::unique_ptr<CupsLibrary> CupsLibrary::load(const char* libraryName) {
   void* library = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
   if (!library) return nullptr;
   auto cups = std::make_unique<CupsLibrary>();
-  const bool complete = lookUp(library, "cupsSetServer", cups->setServer) &&
+  const bool complete = lookUp(library, "cupsServer", cups->server) && lookUp(library, "ippPort", cups->port) &&
+                        lookUp(library, "cupsEncryption", cups->encryption) &&
+                        lookUp(library, "httpConnect2", cups->connect) &&
+                        lookUp(library, "httpSetTimeout", cups->setTimeout) &&
+                        lookUp(library, "httpClose", cups->close) &&
+                        lookUp(library, "httpGetFd", cups->socket) &&
                         lookUp(library, "cupsSetPasswordCB2", cups->setPasswordCallback) &&
                         lookUp(library, "cupsGetNamedDest", cups->getNamedDest) &&
                         lookUp(library, "cupsFreeDests", cups->freeDests) &&
                         lookUp(library, "cupsGetOption", cups->getOption) &&
                         lookUp(library, "cupsCopyDestInfo", cups->copyDestInfo) &&
                         lookUp(library, "cupsFreeDestInfo", cups->freeDestInfo) &&
+                        lookUp(library, "cupsCheckDestSupported", cups->checkDestSupported) &&
                         lookUp(library, "cupsCreateDestJob", cups->createDestJob) &&
                         lookUp(library, "cupsStartDestDocument", cups->startDestDocument) &&
                         lookUp(library, "cupsWriteRequestData", cups->writeRequestData) &&

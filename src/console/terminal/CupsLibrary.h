@@ -11,13 +11,20 @@ namespace piptub::terminal {
 // library and the thirty or so it pulls in would be loaded at every start,
 // though most runs never print. Only the header's types are used at build time.
 struct CupsLibrary {
-  decltype(&::cupsSetServer) setServer;
+  decltype(&::cupsServer) server;
+  decltype(&::ippPort) port;
+  decltype(&::cupsEncryption) encryption;
+  decltype(&::httpConnect2) connect;
+  decltype(&::httpSetTimeout) setTimeout;
+  decltype(&::httpClose) close;
+  decltype(&::httpGetFd) socket;
   decltype(&::cupsSetPasswordCB2) setPasswordCallback;
   decltype(&::cupsGetNamedDest) getNamedDest;
   decltype(&::cupsFreeDests) freeDests;
   decltype(&::cupsGetOption) getOption;
   decltype(&::cupsCopyDestInfo) copyDestInfo;
   decltype(&::cupsFreeDestInfo) freeDestInfo;
+  decltype(&::cupsCheckDestSupported) checkDestSupported;
   decltype(&::cupsCreateDestJob) createDestJob;
   decltype(&::cupsStartDestDocument) startDestDocument;
   decltype(&::cupsWriteRequestData) writeRequestData;

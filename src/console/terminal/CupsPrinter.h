@@ -1,9 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/terminal/PrinterPort.h"
 
@@ -12,9 +15,24 @@ namespace piptub::terminal {
 struct CupsLibrary;
 
 // The system print spooler (CUPS) as the printer. Each printout becomes one
-// raw job on the destination users already rely on: CUPS_SERVER names the
+// job on the destination users already rely on: CUPS_SERVER names the
 // server, PRINTER or LPDEST a printer, otherwise the user's default and then
 // the server's default destination.
+//
+// The form of the job is chosen by the destination when the printout is
+// handed over:
+//   - a line printer gets the printer lines byte for byte as one raw job: a
+//     queue that takes no text/plain, a queue without a driver ("Local Raw
+//     Printer"), or one the user marked with the option raw (lpoptions -p
+//     NAME -o raw);
+//   - every other queue has a driver that makes pages (a laser, an ink-jet, a
+//     driverless printer): it gets the lines as a text/plain document in
+//     UTF-8 (see PlainTextJob.h), laid out by the spooler's text filter with
+//     the job options of textLayout, so that every line of 80 columns stays
+//     whole on A4 and on Letter and a sheet of 44 lines is one page; the
+//     destination's own options (the user's lpoptions) follow them, as lp
+//     sends them.
+// The job is named by the title the printout began with.
 //
 // The lines of a printout are kept until it ends and then handed over as one
 // job, so the job holds each line once however often a line was refused, and
@@ -31,6 +49,13 @@ struct CupsLibrary;
 // printer is ready, since the reasons a printer reports can outlast the
 // condition until its next job.
 //
+// A server that takes the connection and then does not answer holds a call
+// no longer than the answer limit in all; the call then ends in 24. While it
+// waits, the keyboard is looked at: an Esc ends the wait at once, also with
+// 24, and is left waiting, so that the printer message takes it at once and
+// the printout is abandoned. Each call talks to the server on a thread of
+// its own (see withDestination).
+//
 // libcups is loaded with the first printout; without it every printout ends
 // in 25 at its first line.
 class CupsPrinter : public PrinterPort {
@@ -38,8 +63,20 @@ class CupsPrinter : public PrinterPort {
   struct Settings {
     const char* libraryName = "libcups.so.2";
     std::chrono::milliseconds stateInterval{250};
+    // The name of a job whose printout began without a title.
     std::string jobTitle = "PIPTUB";
+    // How long one call may wait on the spooler in all.
+    std::chrono::milliseconds answerLimit{5000};
+    // How often a wait on the spooler looks at the keyboard.
+    std::chrono::milliseconds keyboardInterval{100};
+    // Asked on the caller's thread during a wait: true when the user has
+    // typed Esc, which is left waiting for the printer message. Nothing is
+    // asked when it is empty.
+    std::function<bool()> escapeTyped;
   };
+
+  // The text filter's job options for a text/plain job.
+  static const std::vector<std::pair<std::string, std::string>>& textLayout();
 
   CupsPrinter();
   explicit CupsPrinter(Settings settings);
@@ -47,23 +84,29 @@ class CupsPrinter : public PrinterPort {
   CupsPrinter(const CupsPrinter&) = delete;
   CupsPrinter& operator=(const CupsPrinter&) = delete;
 
+  void begin(std::string_view title) override;
   int send(std::string_view line) override;
   int finish() override;
   void cancel() override;
 
  private:
+  struct Connection;
   struct Destination;
 
   const CupsLibrary* library();
   // Looks the destination up afresh and tells whether it can take the job.
   int check(Destination& destination);
   int submit(Destination& destination);
+  // Connects to the server and runs `work` on the printout's destination;
+  // its code, or 24 when a wait on the server was given up.
+  int withDestination(const CupsLibrary& cups, const std::function<int(Destination&)>& work);
 
   Settings settings_;
   bool libraryTried_ = false;
   std::unique_ptr<CupsLibrary> library_;
 
   bool open_ = false;  // a printout has begun
+  std::string title_;  // its title; empty for the default one
   std::string job_;    // its lines so far
   // The destination of the printout, named at its first lookup.
   std::string destinationName_;

@@ -147,6 +147,13 @@ std::optional<std::string> KeyDecoder::next() {
   return key;
 }
 
+bool KeyDecoder::skipTo(std::string_view key) {
+  const auto found = std::find(keys_.begin(), keys_.end(), key);
+  if (found == keys_.end()) return false;
+  keys_.erase(keys_.begin(), found);
+  return true;
+}
+
 void KeyDecoder::reset() {
   state_ = State::ground;
   parameters_.clear();

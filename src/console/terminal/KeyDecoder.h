@@ -32,6 +32,9 @@ class KeyDecoder {
 
   // The oldest decoded key, if any.
   std::optional<std::string> next();
+  // When `key` is among the decoded keys, drops the keys before it, so that
+  // it is the next, and says so; otherwise leaves them all.
+  bool skipTo(std::string_view key);
 
  private:
   // Where the decoder is within a multi-byte input.

@@ -11,6 +11,9 @@ namespace piptub::terminal {
 class PrinterPort {
  public:
   virtual ~PrinterPort() = default;
+  // Names the printout that is open, or that the next line opens: the job
+  // goes by this title. It holds until the job is handed over or dropped.
+  virtual void begin(std::string_view title) = 0;
   // One complete line, line end included.
   virtual int send(std::string_view line) = 0;
   // Hands the open job over whole; on failure it stays open.

@@ -204,7 +204,11 @@ TerminalDevice::TerminalDevice(TerminalOptions options)
   std::setlocale(LC_ALL, "");
   unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   decoder_ = KeyDecoder(unicode_);
-  if (!options_.printer) options_.printer = std::make_unique<terminal::CupsPrinter>();
+  if (!options_.printer) {
+    terminal::CupsPrinter::Settings settings;
+    settings.escapeTyped = [this] { return escapeTyped(); };
+    options_.printer = std::make_unique<terminal::CupsPrinter>(std::move(settings));
+  }
 
   std::string type = options_.terminalType;
   if (type.empty())
@@ -509,9 +513,30 @@ int TerminalDevice::setLocalTime(const std::tm& time) {
   return errno == EPERM ? errors::permissionDenied : errors::illegalFunctionCall;
 }
 
-int TerminalDevice::printerSend(std::string_view bytes) { return options_.printer->send(bytes); }
+bool TerminalDevice::escapeTyped() {
+  try {
+    while (wait(0, true) == Woken::input) readInput();
+  } catch (const TerminalHangup&) {
+    hungUpWhilePrinting_ = true;
+    return true;
+  }
+  decoder_.expire(Clock::now());
+  return decoder_.skipTo("\x1B");
+}
 
-int TerminalDevice::printerFinishJob() { return options_.printer->finish(); }
+void TerminalDevice::printerBeginJob(std::string_view title) { options_.printer->begin(title); }
+
+int TerminalDevice::printerSend(std::string_view bytes) {
+  const int code = options_.printer->send(bytes);
+  if (hungUpWhilePrinting_) throw TerminalHangup();
+  return code;
+}
+
+int TerminalDevice::printerFinishJob() {
+  const int code = options_.printer->finish();
+  if (hungUpWhilePrinting_) throw TerminalHangup();
+  return code;
+}
 
 void TerminalDevice::printerCancelJob() { options_.printer->cancel(); }
 

@@ -72,6 +72,7 @@ class TerminalDevice : public ConsoleDevice {
   std::tm localTime() override;
   std::chrono::milliseconds untilChange(const std::tm& shown, ClockUnit unit) override;
   int setLocalTime(const std::tm& time) override;
+  void printerBeginJob(std::string_view title) override;
   int printerSend(std::string_view bytes) override;
   int printerFinishJob() override;
   void printerCancelJob() override;
@@ -91,6 +92,10 @@ class TerminalDevice : public ConsoleDevice {
   // wall-clock timer too; handles a resize when it comes.
   Woken wait(int timeoutMs, bool wantInput, bool wantTimer = false);
   void readInput();
+  // Asked while the printer keeps the program waiting: takes in what the
+  // terminal has sent and tells whether Esc is among it. The keys typed
+  // before the Esc are dropped, and the Esc stays waiting.
+  bool escapeTyped();
 
   TerminalOptions options_;
   int inputFd_;
@@ -102,6 +107,10 @@ class TerminalDevice : public ConsoleDevice {
   std::unique_ptr<terminal::ResizeSignal> resize_;
   std::unique_ptr<terminal::WallClockTimer> timer_;
   KeyDecoder decoder_;
+  // The terminal went away while the printer waited: raised only once the
+  // printer's call has returned, which must first end its talk with the
+  // print server.
+  bool hungUpWhilePrinting_ = false;
 
   // What the program last presented, and what the terminal shows of it.
   ScreenBuffer wanted_;

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
 #include "console/Failure.h"
+#include "console/terminal/PlainTextJob.h"
+#include "support/PdfPrintout.h"
 #include "support/PrivatePrintServer.h"
+#include "support/SilentServer.h"
 
 namespace piptub::terminal {
 namespace {
@@ -34,6 +38,28 @@ TEST_F(CupsPrinterTest, APrintoutIsOneRawJobByteForByte) {
   ASSERT_TRUE(server.waitUntilIdle());
   EXPECT_EQ(server.printed(), lines[0] + lines[1] + lines[2] + lines[3]);
   EXPECT_EQ(server.completedJobs(), 1);
+  // The queue takes no text/plain: it is a line printer.
+  ASSERT_EQ(server.jobs("Test").size(), 1u);
+  EXPECT_EQ(server.jobs("Test")[0].format, "application/vnd.cups-raw");
+}
+
+TEST_F(CupsPrinterTest, AJobGoesByTheTitleItsPrintoutBeganWith) {
+  printer.begin("JOB.DAT entry 2");
+  ASSERT_EQ(printer.send("one\r\n"), 0);
+  ASSERT_EQ(printer.finish(), 0);
+  ASSERT_EQ(printer.send("two\r\n"), 0);  // begun by its first line alone
+  ASSERT_EQ(printer.finish(), 0);
+  printer.begin("JOB.DAT task list");
+  ASSERT_EQ(printer.send("dropped\r\n"), 0);
+  printer.cancel();
+  ASSERT_EQ(printer.send("three\r\n"), 0);
+  ASSERT_EQ(printer.finish(), 0);
+  ASSERT_TRUE(server.waitUntilIdle());
+  const auto jobs = server.jobs("Test");
+  ASSERT_EQ(jobs.size(), 3u);
+  EXPECT_EQ(jobs[0].title, "JOB.DAT entry 2");
+  EXPECT_EQ(jobs[1].title, "PIPTUB");
+  EXPECT_EQ(jobs[2].title, "PIPTUB");
 }
 
 TEST_F(CupsPrinterTest, AnAbandonedPrintoutLeavesNoJob) {
@@ -120,6 +146,182 @@ TEST_F(CupsPrinterTest, OutOfPaperAndAStoppedPrinterAreToldOnceAndTheSpoolerHold
   ASSERT_EQ(server.command("cupsenable Test"), 0);
   ASSERT_TRUE(server.waitUntilIdle());
   EXPECT_EQ(server.printed(), "two\r\n");
+}
+
+// An office printer: a queue whose driver makes pages (cups-filters' Generic
+// PDF Printer), the default destination.
+class OfficeQueueTest : public CupsPrinterTest {
+ protected:
+  void useOfficeQueue(const std::string& pageSize) {
+    server.addOfficeQueue(pageSize);
+    ASSERT_EQ(server.command("lpadmin -d Office"), 0);
+  }
+
+  // Prints through the printer and returns what reached the office queue.
+  std::string print(const std::vector<std::string>& lines, const std::string& title) {
+    printer.begin(title);
+    for (const std::string& line : lines)
+      if (printer.send(line) != 0) return {};
+    if (printer.finish() != 0 || !server.waitUntilIdle()) return {};
+    return server.officePrinted();
+  }
+
+  // What lp makes of the same text on the office queue, with the same job
+  // options, as a user would print a text file.
+  std::string printWithLp(const std::string& text, const std::string& title) {
+    const std::string file = (server.folder() / "lines.txt").string();
+    std::ofstream(file, std::ios::binary) << text;
+    std::string line = "lp -d Office -t '" + title + "'";
+    for (const auto& [name, value] : CupsPrinter::textLayout()) line += " -o " + name + "=" + value;
+    if (server.command(line + " '" + file + "'") != 0 || !server.waitUntilIdle()) return {};
+    return server.officePrinted();
+  }
+};
+
+TEST_F(OfficeQueueTest, ThePrinterLinesComeOutAsLpPrintsTheSameTextOnA4AndLetter) {
+  const std::string columns80 = "1234567890123456789012345678901234567890123456789012345678901234567890123456789X";
+  const std::vector<std::string> lines = {
+      "\x1B" "x1\r\n", "\r\n", "FILE:       JOB.DAT\r\n",
+      "JOB:        caf\x82 \x9C" "5 \xB0\xB1\xB2\xDB \xC9\xCD\xBB\r\n", columns80 + "\r\n",
+      std::string(79, '=') + "\r\n",  "\r\n", "\f\r\n"};
+  const std::string text = "\n\nFILE:       JOB.DAT\nJOB:        caf\u00E9 \u00A35 \u2591\u2592\u2593\u2588 "
+                           "\u2554\u2550\u2557\n" + columns80 + "\n" + std::string(79, '=') + "\n\n";
+  for (const char* pageSize : {"A4", "Letter"}) {
+    SCOPED_TRACE(pageSize);
+    ASSERT_NO_FATAL_FAILURE(useOfficeQueue(pageSize));
+    const std::string printed = print(lines, "JOB.DAT entry 1");
+    ASSERT_FALSE(printed.empty());
+    const std::string expected = printWithLp(text, "JOB.DAT entry 1");
+    ASSERT_FALSE(expected.empty());
+
+    const PdfPrintout ours(printed), lps(expected);
+    EXPECT_EQ(ours.pages(), 1);  // the closing form feed adds no blank page
+    EXPECT_EQ(ours.title(), "JOB.DAT entry 1");
+    EXPECT_NE(ours.pageSize().find(pageSize == std::string("A4") ? "(A4)" : "(letter)"), std::string::npos);
+    EXPECT_EQ(ours.words(), lps.words());
+    const auto boxes = ours.lineBoxes();
+    EXPECT_EQ(boxes, lps.lineBoxes());
+    // Every line whole: the three lines that show letters (the rule prints
+    // as spaces to pdftotext) are three boxes, the longest 80 columns of a
+    // twelfth of an inch.
+    ASSERT_EQ(boxes.size(), 3u);
+    double widest = 0;
+    for (const std::string& box : boxes) {
+      double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+      std::sscanf(box.c_str(), "%lf %lf %lf %lf", &xMin, &yMin, &xMax, &yMax);
+      widest = std::max(widest, xMax - xMin);
+    }
+    EXPECT_NEAR(widest, 80 * 72.0 / 12, 0.5);
+    const auto jobs = server.jobs("Office");
+    ASSERT_EQ(jobs.size(), 2u);  // ours and lp's
+    EXPECT_EQ(jobs[0].format, "text/plain");
+    ASSERT_EQ(server.command("lpadmin -x Office"), 0);
+  }
+}
+
+TEST_F(OfficeQueueTest, AFormFeedInsideAPrintoutStartsAPage) {
+  ASSERT_NO_FATAL_FAILURE(useOfficeQueue("A4"));
+  const std::string printed = print({"one\r\n", "\f\r\n", "two\r\n", "\r\n", "\f\r\n"}, "two pages");
+  ASSERT_FALSE(printed.empty());
+  EXPECT_EQ(PdfPrintout(printed).pages(), 2);
+}
+
+// A line printer gets the bytes as they are however the queue looks: a
+// queue the user marked raw, or one without a driver.
+TEST_F(OfficeQueueTest, TheRawOptionOrAQueueWithoutADriverGetsTheRawBytes) {
+  ASSERT_NO_FATAL_FAILURE(useOfficeQueue("A4"));
+  const std::string plain = (server.folder() / "plain.prn").string();
+  ASSERT_EQ(server.command("touch '" + plain + "' && lpadmin -p Plain -E -v 'file://" + plain + "' -m raw"), 0);
+  {
+    // The user's lpoptions, which libcups reads from HOME.
+    const std::string home = (server.folder() / "home").string();
+    const char* oldHome = std::getenv("HOME");
+    const std::string keptHome = oldHome ? oldHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+    ASSERT_EQ(server.command("mkdir -p '" + home + "' && HOME='" + home + "' lpoptions -p Office -o raw"), 0);
+    EXPECT_EQ(printer.send("\x1B" "x1\r\n"), 0);
+    EXPECT_EQ(printer.finish(), 0);
+    if (oldHome)
+      ::setenv("HOME", keptHome.c_str(), 1);
+    else
+      ::unsetenv("HOME");
+  }
+  ASSERT_EQ(server.command("lpadmin -d Plain"), 0);
+  ASSERT_EQ(printer.send("\x1B" "x1\r\n"), 0);
+  ASSERT_EQ(printer.finish(), 0);
+  ASSERT_TRUE(server.waitUntilIdle());
+
+  // A raw job to a queue with a driver leaves nothing in its file: the
+  // server tells the format the job came in.
+  const auto office = server.jobs("Office");
+  ASSERT_EQ(office.size(), 1u);
+  EXPECT_EQ(office[0].format, "application/vnd.cups-raw");
+  const auto plainJobs = server.jobs("Plain");
+  ASSERT_EQ(plainJobs.size(), 1u);
+  EXPECT_EQ(plainJobs[0].format, "application/vnd.cups-raw");
+}
+
+// A server that takes the connection and never answers.
+class SilentServerTest : public ::testing::Test {
+ protected:
+  SilentServerTest() {
+    ::setenv("CUPS_SERVER", silent.socket().c_str(), 1);
+    ::unsetenv("PRINTER");
+    ::unsetenv("LPDEST");
+  }
+
+  using Clock = std::chrono::steady_clock;
+  static double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  }
+
+  SilentServer silent;
+};
+
+TEST_F(SilentServerTest, AWaitEndsInATimeoutAtTheAnswerLimit) {
+  CupsPrinter::Settings settings;
+  settings.answerLimit = std::chrono::milliseconds(1000);
+  CupsPrinter printer(settings);
+  for (int attempt = 0; attempt < 2; ++attempt) {  // and again after the user's key
+    const auto start = Clock::now();
+    EXPECT_EQ(printer.send("one\r\n"), errors::deviceTimeout);
+    EXPECT_GE(secondsSince(start), 1.0);
+    EXPECT_LT(secondsSince(start), 2.5);
+  }
+}
+
+TEST_F(SilentServerTest, EscTypedDuringTheWaitEndsItAtOnce) {
+  CupsPrinter::Settings settings;
+  settings.answerLimit = std::chrono::seconds(60);
+  const auto start = Clock::now();
+  int asked = 0;
+  settings.escapeTyped = [&] { return ++asked, Clock::now() - start > std::chrono::milliseconds(500); };
+  CupsPrinter printer(settings);
+  EXPECT_EQ(printer.send("one\r\n"), errors::deviceTimeout);
+  EXPECT_LT(secondsSince(start), 1.0);  // within a slice of the keyboard interval
+  EXPECT_GE(asked, 2);  // the keyboard was looked at while it waited
+}
+
+// The server stops answering after the lines went in: handing the printout
+// over times out, and once it answers again the same call gives one whole job.
+// (Each call reads CUPS_SERVER afresh, so pointing it at a silent server
+// stands for one that stopped answering.)
+TEST_F(CupsPrinterTest, AServerThatStopsAnsweringTimesOutAndTheRetryGivesOneJob) {
+  CupsPrinter::Settings settings = everyLine();
+  settings.answerLimit = std::chrono::milliseconds(1000);
+  CupsPrinter slow(settings);
+  ASSERT_EQ(slow.send("one\r\n"), 0);
+  ASSERT_EQ(slow.send("two\r\n"), 0);
+  SilentServer silent;
+  ::setenv("CUPS_SERVER", silent.socket().c_str(), 1);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(slow.finish(), errors::deviceTimeout);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+  ::setenv("CUPS_SERVER", server.socket().c_str(), 1);
+  ASSERT_EQ(slow.finish(), 0) << server.log();
+  ASSERT_TRUE(server.waitUntilIdle());
+  EXPECT_EQ(server.printed(), "one\r\ntwo\r\n");
+  EXPECT_EQ(server.allJobs(), 1);
 }
 
 }  // namespace

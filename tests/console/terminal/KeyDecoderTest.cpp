@@ -219,5 +219,21 @@ TEST(KeyDecoderTest, TimingDecidesWhatFollowsEsc) {
   }
 }
 
+// While the printer waits, an Esc typed after other keys is the one that
+// counts: the keys before it are dropped, the Esc stays next. A lone Esc is
+// a key only once its delay is up, and an arrow key is no Esc.
+TEST(KeyDecoderTest, SkipToAnEscDropsTheKeysBeforeIt) {
+  KeyDecoder decoder;
+  decoder.feed("ab\x1B[A\x1B", t0);
+  EXPECT_FALSE(decoder.skipTo("\x1B"));
+  decoder.expire(t0 + KeyDecoder::escapeDelay);
+  ASSERT_TRUE(decoder.skipTo("\x1B"));
+  EXPECT_EQ(drain(decoder), (Keys{"\x1B"}));
+
+  decoder.feed("xy", t0);
+  EXPECT_FALSE(decoder.skipTo("\x1B"));
+  EXPECT_EQ(drain(decoder), (Keys{"x", "y"}));
+}
+
 }  // namespace
 }  // namespace piptub
