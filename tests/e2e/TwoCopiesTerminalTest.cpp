@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "ShellScript.h"
 #include "support/TempFolder.h"
@@ -58,6 +61,24 @@ class TwoCopiesTerminal : public ::testing::Test {
     ASSERT_TRUE(tmux.waitForText("Do you wish to re-run program?")) << testing::PrintToString(tmux.screen());
   }
 
+  // Whether the process has ended: gone, or a zombie, which has closed its
+  // files already. kill() only sends the signal; the lock goes with the exit.
+  static bool hasEnded(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+  }
+
+  static bool waitUntilEnded(int pid) {
+    for (int tries = 0; tries < 1000; ++tries) {
+      if (hasEnded(pid)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
   TempFolder folder_;
 };
 
@@ -90,7 +111,9 @@ TEST_F(TwoCopiesTerminal, RefusedWhileTheOtherAddsBothEntriesKeptAndAKillLetsGo)
   a.sendText("1");
   ASSERT_TRUE(a.waitForText("Enter new task or press ENTER to end."));
   a.sendText("never saved");
-  ASSERT_EQ(::kill(std::stoi(folder_.read("a/pid")), SIGKILL), 0);
+  const int pidOfA = std::stoi(folder_.read("a/pid"));
+  ASSERT_EQ(::kill(pidOfA, SIGKILL), 0);
+  ASSERT_TRUE(waitUntilEnded(pidOfA));
 
   b.sendText("1");
   ASSERT_TRUE(b.waitForText("Enter new task or press ENTER to end.")) << testing::PrintToString(b.screen());
