@@ -39,7 +39,7 @@ std::string calendarText(std::string_view cp437) {
   text.reserve(cp437.size());
   for (char byte : cp437) {
     const auto value = static_cast<unsigned char>(byte);
-    text += value < 32 ? std::string(" ") : utf8Of(cp437::glyph(value));
+    text += value < 32 ? std::string(" ") : cp437::glyphUtf8(value);
   }
   return text;
 }
@@ -139,8 +139,12 @@ std::string icalendarText(const IcalLibrary& ical, std::string_view workFileName
     ical.addProperty(todo, ical.newTimeStamp(stamp));
     if (auto entered = enteredDateOf(entry.dated)) {
       // A date the system clock cannot hold (only a hand-made file has one) goes without.
-      if (const std::time_t created = startOfDay(*entered); created != static_cast<std::time_t>(-1))
-        ical.addProperty(todo, ical.newCreated(ical.timeFromTimeT(created, 0, utc)));
+      // Nor does libical write a time after the year 3000: it writes the null
+      // time's text then, which a parser refuses along with the whole calendar.
+      if (const std::time_t created = startOfDay(*entered); created != static_cast<std::time_t>(-1)) {
+        if (const icaltimetype time = ical.timeFromTimeT(created, 0, utc); time.year >= 1 && time.year <= 3000)
+          ical.addProperty(todo, ical.newCreated(time));
+      }
     }
     if (!entry.job.empty()) ical.addProperty(todo, ical.newSummary(calendarText(entry.job).c_str()));
     if (std::string description = descriptionOf(entry); !description.empty())

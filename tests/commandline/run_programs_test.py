@@ -12,6 +12,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import icalendar
@@ -117,6 +118,11 @@ class ListTest(FolderTest):
 
 class DueTest(FolderTest):
     def test_due_lists_the_entries_due_today_and_exits_1_when_none_is(self):
+        # The program reads the clock after the file is made: keep midnight out of between.
+        now = datetime.datetime.now(datetime.timezone.utc)
+        left = 86400 - (now.hour * 3600 + now.minute * 60 + now.second)
+        if left < 10:
+            time.sleep(left + 1)
         today = datetime.datetime.now(datetime.timezone.utc).date()
         def mmddyy(day):
             return day.strftime("%m%d%y")
@@ -185,6 +191,20 @@ class ExportTest(FolderTest):
                 else:
                     self.assertNotIn("DUE", todo)
                     self.assertEqual(description, f"Due-Date: {due}" if due else "")
+
+    def test_an_entered_date_a_calendar_cannot_hold_gives_no_created(self):
+        cases = [("12-31-3000", datetime.datetime(3000, 12, 31, tzinfo=datetime.timezone.utc)),
+                 ("01-01-3001", None), ("06-15-9999", None), ("13-45-2026", None), ("", None)]
+        self.folder.write("JOB.DAT", b"".join(record(f"job {n}", dated=dated) for n, (dated, _) in enumerate(cases)))
+        _, calendar = self.export()
+        todos = calendar.walk("VTODO")
+        self.assertEqual(len(todos), len(cases))
+        for todo, (dated, created) in zip(todos, cases):
+            with self.subTest(dated=dated):
+                if created:
+                    self.assertEqual(todo.decoded("CREATED"), created)
+                else:
+                    self.assertNotIn("CREATED", todo)
 
     def test_500_entries_in_file_order_with_uids_that_stay(self):
         entries = [record(f"task {n}", due="010127", comments=[f"comment {n}"]) for n in range(1, 501)]
