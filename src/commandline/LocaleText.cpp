@@ -27,29 +27,9 @@ std::string encoded(char32_t codePoint) {
 
 }  // namespace
 
-std::string utf8Of(char32_t codePoint) {
-  std::string bytes;
-  if (codePoint < 0x80) {
-    bytes += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    bytes += static_cast<char>(0xC0 | (codePoint >> 6));
-    bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    bytes += static_cast<char>(0xE0 | (codePoint >> 12));
-    bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xF0 | (codePoint >> 18));
-    bytes += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
-  return bytes;
-}
-
 LocaleText LocaleText::utf8() {
   LocaleText text;
-  for (int byte = 0; byte < 256; ++byte) text.glyphs_[byte] = utf8Of(cp437::glyph(static_cast<std::uint8_t>(byte)));
+  for (int byte = 0; byte < 256; ++byte) text.glyphs_[byte] = cp437::glyphUtf8(static_cast<std::uint8_t>(byte));
   return text;
 }
 

@@ -27,7 +27,4 @@ class LocaleText {
   std::array<std::string, 256> glyphs_;
 };
 
-// A code point as UTF-8.
-std::string utf8Of(char32_t codePoint);
-
 }  // namespace piptub::commandline

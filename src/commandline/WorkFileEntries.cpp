@@ -6,12 +6,11 @@
 #include "console/files/DosFileSystem.h"
 #include "console/files/RecordReader.h"
 #include "console/files/WholeFile.h"
+#include "tasks/WorkFileDialogs.h"
 #include "tasks/WorkFileRecord.h"
 
 namespace piptub::commandline {
 namespace {
-
-constexpr std::size_t longestRoot = 8;
 
 std::filesystem::path workingDirectory() {
   std::error_code error;
@@ -33,7 +32,7 @@ std::string workFileNameFor(std::string_view argument) {
   if (argument.empty()) return "JOB.DAT";
   const std::string_view last = bareName(argument);
   std::string name(argument);
-  if (!last.empty() && last.size() <= longestRoot && last.find('.') == std::string_view::npos) name += ".DAT";
+  if (!last.empty() && last.size() <= maximumRootLength && last.find('.') == std::string_view::npos) name += ".DAT";
   return name;
 }
 

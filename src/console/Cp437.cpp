@@ -63,6 +63,23 @@ const Reverse& reverse() {
 
 char32_t glyph(std::uint8_t byte) { return glyphs[byte]; }
 
+std::string glyphUtf8(std::uint8_t byte) {
+  const char32_t c = glyphs[byte];
+  std::string text;
+  auto unit = [&](char32_t value) { text.push_back(static_cast<char>(value)); };
+  if (c < 0x80) {
+    unit(c);
+  } else if (c < 0x800) {
+    unit(0xC0 | (c >> 6));
+    unit(0x80 | (c & 0x3F));
+  } else {  // every glyph of the code page lies in the first plane
+    unit(0xE0 | (c >> 12));
+    unit(0x80 | ((c >> 6) & 0x3F));
+    unit(0x80 | (c & 0x3F));
+  }
+  return text;
+}
+
 std::optional<std::uint8_t> fromUnicode(char32_t codePoint) {
   if (codePoint >= 32 && codePoint < 127) return static_cast<std::uint8_t>(codePoint);
   const auto& entries = reverse().entries;

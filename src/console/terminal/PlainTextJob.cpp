@@ -10,20 +10,6 @@ namespace {
 constexpr char escape = '\x1B';
 constexpr char formFeed = '\f';
 
-void appendUtf8(std::string& text, char32_t c) {
-  auto unit = [&](unsigned value) { text.push_back(static_cast<char>(value)); };
-  if (c < 0x80) {
-    unit(c);
-  } else if (c < 0x800) {
-    unit(0xC0 | (c >> 6));
-    unit(0x80 | (c & 0x3F));
-  } else {  // code page 437 has nothing beyond the first plane
-    unit(0xE0 | (c >> 12));
-    unit(0x80 | ((c >> 6) & 0x3F));
-    unit(0x80 | (c & 0x3F));
-  }
-}
-
 // Where the closing form feed stands: the last byte that is neither CR nor
 // LF, when it is a form feed; otherwise the end.
 std::size_t closingFormFeed(std::string_view lines) {
@@ -50,7 +36,7 @@ std::string plainTextJob(std::string_view lines) {
     } else if (static_cast<unsigned char>(c) < 32) {
       text.push_back(' ');
     } else {
-      appendUtf8(text, cp437::glyph(static_cast<std::uint8_t>(c)));
+      text += cp437::glyphUtf8(static_cast<std::uint8_t>(c));
     }
   }
   return text;
