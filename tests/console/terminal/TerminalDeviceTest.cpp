@@ -272,11 +272,12 @@ TEST_F(TerminalDeviceOnPty, TheClockHasMovedOnWhenItsChangeIsDue) {
   const std::tm now = device_->localTime();
   const auto minute = device_->untilChange(now, ClockUnit::minute);
   EXPECT_LE(minute, std::chrono::seconds(60 - now.tm_sec));
-  EXPECT_GT(minute, std::chrono::seconds(59 - now.tm_sec));
+  // A second may pass between reading the clock and asking how long to wait.
+  EXPECT_GT(minute, std::chrono::seconds(58 - now.tm_sec));
   const auto day = device_->untilChange(now, ClockUnit::day);
   const int secondsToday = now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec;
   // A day of 23 to 25 hours, with daylight saving.
-  EXPECT_GT(day, std::chrono::hours(23) - std::chrono::seconds(secondsToday + 1));
+  EXPECT_GT(day, std::chrono::hours(23) - std::chrono::seconds(secondsToday + 2));
   EXPECT_LE(day, std::chrono::hours(25) - std::chrono::seconds(secondsToday));
   std::tm earlier = now;
   earlier.tm_mday -= 1;
