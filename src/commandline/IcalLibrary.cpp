@@ -2,16 +2,9 @@
 
 #include <dlfcn.h>
 
+#include "console/LibrarySymbol.h"
+
 namespace piptub::commandline {
-namespace {
-
-template <typename Function>
-bool lookUp(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, name));
-  return function != nullptr;
-}
-
-}  // namespace
 
 std::unique_ptr<IcalLibrary> IcalLibrary::load(const char* libraryName) {
   void* library = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);

@@ -2,17 +2,9 @@
 
 #include <dlfcn.h>
 
+#include "console/LibrarySymbol.h"
+
 namespace piptub::terminal {
-namespace {
-
-template <typename Function>
-bool lookUp(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, name));
-  return function != nullptr;
-}
-
-}  // namespace
-
 std::unique_ptr<CupsLibrary> CupsLibrary::load(const char* libraryName) {
   // Never closed: libcups keeps per-thread state and exit handlers of its own.
   void* library = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
