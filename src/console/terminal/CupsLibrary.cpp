@@ -5,6 +5,7 @@
 #include "console/LibrarySymbol.h"
 
 namespace piptub::terminal {
+
 std::unique_ptr<CupsLibrary> CupsLibrary::load(const char* libraryName) {
   // Never closed: libcups keeps per-thread state and exit handlers of its own.
   void* library = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
