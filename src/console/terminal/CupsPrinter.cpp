@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "console/Failure.h"
@@ -120,10 +121,17 @@ struct CupsPrinter::Connection {
     std::lock_guard lock(mutex_);
     return gaveUp_;
   }
-  // Once the call has ended: its code, 24 when it was given up.
+  // On the connection's thread: the job is queued whole.
+  void handedOver() {
+    std::lock_guard lock(mutex_);
+    handedOver_ = true;
+  }
+  // Once the call has ended: its code, 24 when it was given up. A job that
+  // was queued all the same (given up in its last instant) is reported as
+  // handed over: a retry would print it twice.
   int code() {
     std::lock_guard lock(mutex_);
-    return gaveUp_ ? errors::deviceTimeout : code_;
+    return gaveUp_ && !handedOver_ ? errors::deviceTimeout : code_;
   }
 
  private:
@@ -134,17 +142,21 @@ struct CupsPrinter::Connection {
   std::condition_variable finished_;
   bool done_ = false;
   bool gaveUp_ = false;
+  bool handedOver_ = false;
   int code_ = 0;
   int socket_ = -1;
-  int cancel_ = 0;  // read by libcups while it connects
+  // Read by libcups while it connects, on the connection's thread without the
+  // lock: it only ever turns from 0 to 1, and is read again at each attempt.
+  int cancel_ = 0;
 };
 
 struct CupsPrinter::Destination {
+  Connection& connection;
   const CupsLibrary& cups;
   http_t* http;
   cups_dest_t* dest = nullptr;
 
-  explicit Destination(Connection& connection) : cups(connection.cups), http(connection.http) {}
+  explicit Destination(Connection& made) : connection(made), cups(made.cups), http(made.http) {}
   ~Destination() {
     if (dest) cups.freeDests(1, dest);
   }
@@ -199,6 +211,10 @@ int CupsPrinter::check(Destination& destination) {
   // unless PRINTER, LPDEST or the user's default changed meanwhile.
   destination.dest = cups.getNamedDest(destination.http, nullptr, nullptr);
   if (!destination.dest) return errors::deviceFault;
+  if (orphanJob_ && !destination.connection.gaveUp()) {
+    cups.cancelDestJob(destination.http, destination.dest, orphanJob_);
+    orphanJob_ = 0;
+  }
   const std::string instance = destination.dest->instance ? destination.dest->instance : "";
   if (destinationName_.empty()) {
     destinationName_ = destination.dest->name;
@@ -265,20 +281,36 @@ int CupsPrinter::withDestination(const CupsLibrary& cups, const std::function<in
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + settings_.answerLimit;
   Connection connection(cups);
-  std::thread talker([&] {
-    cups.setPasswordCallback(noPassword, nullptr);
-    int code = connection.open(deadline, settings_.keyboardInterval);
-    if (code == 0) {
-      Destination destination(connection);
-      code = work(destination);
+  std::thread talker;
+  try {
+    talker = std::thread([&] {
+      int code = errors::deviceFault;
+      try {
+        cups.setPasswordCallback(noPassword, nullptr);
+        code = connection.open(deadline, settings_.keyboardInterval);
+        if (code == 0) {
+          Destination destination(connection);
+          code = work(destination);
+        }
+      } catch (...) {  // nothing may leave the thread: it would end the program
+        code = errors::deviceFault;
+      }
+      connection.close(code);
+    });
+  } catch (const std::system_error&) {
+    return errors::deviceFault;  // no thread to be had
+  }
+  try {
+    while (!connection.waitFor(settings_.keyboardInterval)) {
+      if ((settings_.escapeTyped && settings_.escapeTyped()) || Clock::now() >= deadline) {
+        connection.giveUp();
+        break;
+      }
     }
-    connection.close(code);
-  });
-  while (!connection.waitFor(settings_.keyboardInterval)) {
-    if ((settings_.escapeTyped && settings_.escapeTyped()) || Clock::now() >= deadline) {
-      connection.giveUp();
-      break;
-    }
+  } catch (...) {  // the keyboard's own failure goes on once the call has ended
+    connection.giveUp();
+    talker.join();
+    throw;
   }
   talker.join();
   return connection.code();
@@ -287,10 +319,10 @@ int CupsPrinter::withDestination(const CupsLibrary& cups, const std::function<in
 int CupsPrinter::submit(Destination& destination) {
   const CupsLibrary& cups = destination.cups;
   http_t* const http = destination.http;
-  if (orphanJob_) {
-    cups.cancelDestJob(http, destination.dest, orphanJob_);
-    orphanJob_ = 0;
-  }
+  // A call given up makes no further request: libcups would connect again
+  // for it on its own, past the give-up.
+  auto givenUp = [&] { return destination.connection.gaveUp(); };
+  if (givenUp()) return errors::deviceTimeout;
 
   cups_dinfo_t* info = cups.copyDestInfo(http, destination.dest);
   if (!info) return errors::deviceFault;
@@ -321,6 +353,7 @@ int CupsPrinter::submit(Destination& destination) {
   const std::string_view document = raw ? std::string_view(job_) : std::string_view(text);
   const char* const title = title_.empty() ? settings_.jobTitle.c_str() : title_.c_str();
 
+  if (givenUp()) return errors::deviceTimeout;
   int jobId = 0;
   ipp_status_t status = cups.createDestJob(http, destination.dest, info, &jobId, title,
                                            static_cast<int>(options.size()), options.data());
@@ -328,19 +361,24 @@ int CupsPrinter::submit(Destination& destination) {
     return status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? errors::deviceTimeout : errors::deviceFault;
 
   // From here a failure leaves a job without its document: it is cancelled,
-  // or, when the server cannot be reached for that, at the next attempt.
+  // or, when the server cannot be reached for that or the call was given up,
+  // at the next call.
   auto dropJob = [&] {
-    if (cups.cancelDestJob(http, destination.dest, jobId) > IPP_STATUS_OK_CONFLICTING) orphanJob_ = jobId;
-    return errors::deviceFault;
+    if (givenUp() || cups.cancelDestJob(http, destination.dest, jobId) > IPP_STATUS_OK_CONFLICTING)
+      orphanJob_ = jobId;
+    return givenUp() ? errors::deviceTimeout : errors::deviceFault;
   };
+  if (givenUp()) return dropJob();
   if (cups.startDestDocument(http, destination.dest, info, jobId, title, raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT, 0,
                              nullptr, 1) != HTTP_STATUS_CONTINUE)
     return dropJob();
   const bool written = cups.writeRequestData(http, document.data(), document.size()) == HTTP_STATUS_CONTINUE;
+  if (givenUp()) return dropJob();
   // The document is finished even after a failed write, which reads the
   // server's answer and leaves the connection usable.
   const bool finished = cups.finishDestDocument(http, destination.dest, info) <= IPP_STATUS_OK_CONFLICTING;
   if (!written || !finished) return dropJob();
+  destination.connection.handedOver();
   return 0;
 }
 
