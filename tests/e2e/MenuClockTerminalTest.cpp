@@ -13,6 +13,7 @@
 
 #include "ShellScript.h"
 #include "support/TempFolder.h"
+#include "StartUpDialog.h"
 #include "TmuxSession.h"
 
 namespace piptub::e2e {
@@ -70,13 +71,7 @@ TEST(MenuClockTerminal, TheMainMenuClockTurnsAtTheMinuteWithNoWakeUpBefore) {
   TmuxSession::Options options;
   options.command = "cd " + quoted(folder.path().string()) + " && exec " + quoted(piptub);
   TmuxSession tmux(options);
-  ASSERT_TRUE(tmux.waitForText("USE EXISTING WORK FILE")) << testing::PrintToString(tmux.screen());
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForText("ENTER NAME OF FILE YOU WANT TO USE:"));
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForText("IS THIS THE CORRECT FILE-NAME?"));
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForText("TIME :  ")) << testing::PrintToString(tmux.screen());
+  ASSERT_NO_FATAL_FAILURE(openJobDat(tmux));
   const int pid = tmux.panePid();
 
   // Too close to the minute, the span would be too short to tell one

@@ -15,6 +15,7 @@
 #include "support/PrivatePrintServer.h"
 #include "support/SilentServer.h"
 #include "support/TempFolder.h"
+#include "StartUpDialog.h"
 #include "TmuxSession.h"
 
 namespace piptub::e2e {
@@ -27,18 +28,6 @@ class PiptubTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  }
-
-  // The start-up dialog answered with Enter three times: the existing file
-  // JOB.DAT, up to the main menu.
-  static void openJobDat(TmuxSession& tmux) {
-    ASSERT_TRUE(tmux.waitForText("USE EXISTING WORK FILE")) << testing::PrintToString(tmux.screen());
-    tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(tmux.waitForText("ENTER NAME OF FILE YOU WANT TO USE:"));
-    tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(tmux.waitForText("IS THIS THE CORRECT FILE-NAME?"));
-    tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(tmux.waitForText("1 = ADD TASK")) << testing::PrintToString(tmux.screen());
   }
 
   // piptub in the test folder, which it takes as its start folder.

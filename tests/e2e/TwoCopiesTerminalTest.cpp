@@ -13,6 +13,7 @@
 
 #include "ShellScript.h"
 #include "support/TempFolder.h"
+#include "StartUpDialog.h"
 #include "TmuxSession.h"
 
 namespace piptub::e2e {
@@ -35,17 +36,6 @@ class TwoCopiesTerminal : public ::testing::Test {
     TmuxSession::Options options;
     options.command = "sh " + quoted(path.string());
     return TmuxSession(options);
-  }
-
-  // From the start-up box to the main menu on JOB.DAT.
-  static void openJobDat(TmuxSession& tmux) {
-    ASSERT_TRUE(tmux.waitForText("USE EXISTING WORK FILE")) << testing::PrintToString(tmux.screen());
-    tmux.sendText("e");
-    ASSERT_TRUE(tmux.waitForText("ENTER NAME OF FILE YOU WANT TO USE:"));
-    tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(tmux.waitForText("IS THIS THE CORRECT FILE-NAME?  JOB.DAT"));
-    tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(tmux.waitForText("USING : JOB.DAT")) << testing::PrintToString(tmux.screen());
   }
 
   // The rest of an entry after its task text, then the end of adding.
@@ -87,8 +77,8 @@ TEST_F(TwoCopiesTerminal, RefusedWhileTheOtherAddsBothEntriesKeptAndAKillLetsGo)
   folder_.write("JOB.DAT", old);
   TmuxSession a = start("a");
   TmuxSession b = start("b");
-  openJobDat(a);
-  openJobDat(b);  // reading the file while nobody changes it
+  ASSERT_NO_FATAL_FAILURE(openJobDat(a));
+  ASSERT_NO_FATAL_FAILURE(openJobDat(b));  // reading the file while nobody changes it
 
   a.sendText("1");
   ASSERT_TRUE(a.waitForText("Enter new task or press ENTER to end."));
