@@ -28,6 +28,7 @@
 #include "console/terminal/ColourMap.h"
 #include "console/terminal/CupsPrinter.h"
 #include "console/terminal/GlyphMap.h"
+#include "console/terminal/HangupSignal.h"
 #include "console/terminal/NormalScreenTerminfo.h"
 #include "console/terminal/ResizeSignal.h"
 #include "console/terminal/SizeNotice.h"
@@ -346,10 +347,18 @@ void TerminalDevice::followSize() {
 
 // --- Keyboard and time ------------------------------------------------------------
 
+void TerminalDevice::raiseHangupSignal() const {
+  if (options_.hangupSignal && options_.hangupSignal->received()) throw TerminalHangup();
+}
+
 TerminalDevice::Woken TerminalDevice::wait(int timeoutMs, bool wantInput, bool wantTimer) {
-  pollfd fds[3];
+  raiseHangupSignal();
+  pollfd fds[4];
   nfds_t count = 0;
   if (wantInput) fds[count++] = pollfd{inputFd_, POLLIN, 0};
+  // Readable once SIGHUP or SIGTERM has come; never emptied, so every later
+  // wait ends at once too.
+  if (options_.hangupSignal) fds[count++] = pollfd{options_.hangupSignal->fd(), POLLIN, 0};
   int resizeSlot = -1;
   if (resize_) {
     resizeSlot = static_cast<int>(count);
@@ -361,6 +370,7 @@ TerminalDevice::Woken TerminalDevice::wait(int timeoutMs, bool wantInput, bool w
     fds[count++] = pollfd{timer_->fd(), POLLIN, 0};
   }
   int ready = poll(count ? fds : nullptr, count, timeoutMs);
+  raiseHangupSignal();
   if (ready == 0) return Woken::timeout;
   if (ready < 0) return Woken::signal;
   if (resizeSlot >= 0 && fds[resizeSlot].revents != 0 && resize_->takePending() && curses_) followSize();
@@ -394,6 +404,9 @@ std::string TerminalDevice::pollKey(std::optional<std::chrono::milliseconds> wai
   std::optional<Clock::time_point> deadline;
   if (waitFor && !onTimer) deadline = Clock::now() + *waitFor;
   for (;;) {
+    // Once told to end, the program takes no more keys, not even those
+    // typed before.
+    raiseHangupSignal();
     auto now = Clock::now();
     decoder_.expire(now);
     if (auto key = decoder_.next()) {
@@ -429,6 +442,7 @@ std::string TerminalDevice::pollKey(std::optional<std::chrono::milliseconds> wai
 // sequence still incomplete is no key yet: it is left for the next poll.
 std::string TerminalDevice::waitingKey() {
   for (;;) {
+    raiseHangupSignal();  // as in pollKey
     decoder_.expire(Clock::now());
     if (auto key = decoder_.next()) {
       if (tooSmall_) continue;  // as in pollKey

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "console/terminal/HangupSignal.h"
 #include "console/terminal/TerminalCheck.h"
 #include "console/terminal/TerminalDevice.h"
 #include "console/terminal/TerminalRestore.h"
@@ -36,18 +37,26 @@ int runOnTerminal(const char* programName, const std::function<void(ConsoleScree
 
   // Saves the terminal modes and covers the signals from here on.
   terminal::TerminalRestore restore(STDOUT_FILENO);
+  // SIGHUP and SIGTERM end the program at its next wait instead, so that what
+  // it is doing (a save) is done and an operation can keep what was entered.
+  terminal::HangupSignal hangupSignal;
   int status = 0;
   std::string message;
   bool atLineStart = true;
   try {
     TerminalOptions options;
     options.programName = programName;
+    options.hangupSignal = &hangupSignal;
     TerminalDevice device(std::move(options));
     ConsoleScreen console(device);
     try {
       program(console);
       console.present();
     } catch (const TerminalHangup&) {
+      // Told to end by a signal: it ends the program now, as it would have
+      // at once, putting the terminal right with the screen kept and the
+      // cursor below it.
+      hangupSignal.endBySignal();
       status = 1;
     } catch (const std::exception& error) {
       presentQuietly(console);
@@ -61,6 +70,7 @@ int runOnTerminal(const char* programName, const std::function<void(ConsoleScree
     atLineStart = device.cursorAtLineStart();
     device.close();
   } catch (const TerminalHangup&) {
+    hangupSignal.endBySignal();
     status = 1;
   } catch (const std::exception& error) {
     message = error.what();
@@ -73,6 +83,8 @@ int runOnTerminal(const char* programName, const std::function<void(ConsoleScree
     const char* lineBreak = !atLineStart && isatty(STDERR_FILENO) ? "\r\n" : "";
     std::fprintf(stderr, "%s%s: %s\n", lineBreak, programName, message.c_str());
   }
+  // A signal that came after the program's last wait still ends it.
+  hangupSignal.endBySignal();
   return status;
 }
 

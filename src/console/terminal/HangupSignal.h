@@ -1,0 +1,40 @@
+#pragma once
+
+namespace piptub::terminal {
+
+// Turns SIGHUP and SIGTERM into a hang-up that the program sees at its next
+// wait, instead of an end in the middle of what it is doing. The handler
+// notes the first of them and writes a byte to a pipe that every wait of the
+// terminal device polls; the device then raises TerminalHangup, the program
+// unwinds (an operation on the way may keep what the user entered), and
+// endBySignal() ends it by the signal it got. Signals after the first change
+// nothing, so none of them cuts short a save under way.
+//
+// Made after TerminalRestore, it takes over that one's handlers for these two
+// signals and hands the signal back to it at the end, so the terminal is put
+// right as on any other signal. Signals the caller ignores (nohup) stay
+// ignored. One may exist at a time; the handlers before it come back when it
+// goes.
+class HangupSignal {
+ public:
+  HangupSignal();
+  ~HangupSignal();
+  HangupSignal(const HangupSignal&) = delete;
+  HangupSignal& operator=(const HangupSignal&) = delete;
+
+  // The read end, to poll for POLLIN: readable once a signal has come.
+  int fd() const { return readFd_; }
+  // SIGHUP or SIGTERM, whichever came first, or 0 while neither has.
+  int received() const;
+
+  // When a signal has come, ends the process by it: the handler that was
+  // there before this one (or the default action) takes it as it would have
+  // at once. Returns when none has come, or when that handler returns.
+  void endBySignal();
+
+ private:
+  int readFd_ = -1;
+  int writeFd_ = -1;
+};
+
+}  // namespace piptub::terminal
