@@ -11,9 +11,10 @@ namespace piptub::terminal {
 // nothing, so none of them cuts short a save under way.
 //
 // Made after TerminalRestore, it takes over that one's handlers for these two
-// signals and hands the signal back to it at the end, so the terminal is put
-// right as on any other signal. Signals the caller ignores (nohup) stay
-// ignored. One may exist at a time; the handlers before it come back when it
+// signals and hands the signal back to it at the end, which then ends the
+// process as it would have at once (the caller has put the terminal right by
+// then, where no second signal cuts that short). Signals the caller ignores
+// (nohup) stay ignored. One may exist at a time; the handlers before it come back when it
 // goes.
 class HangupSignal {
  public:

@@ -193,9 +193,8 @@ struct TerminalDevice::Curses {
   // a line feed from the 25th row that scrolls one row where the terminal
   // has no more, so that the shell goes on at a row of its own and not in
   // the middle of the screen. Depends only on the terminal's height.
-  static void armSignalReset() {
-    terminal::TerminalRestore::setResetBytes(resetFor(std::min(screenRows, LINES) - 1, 0) + "\n");
-  }
+  static std::string signalReset() { return resetFor(std::min(screenRows, LINES) - 1, 0) + "\n"; }
+  static void armSignalReset() { terminal::TerminalRestore::setResetBytes(signalReset()); }
 };
 
 TerminalDevice::TerminalDevice(TerminalOptions options)
@@ -256,15 +255,23 @@ TerminalDevice::~TerminalDevice() {
 }
 
 void TerminalDevice::close() {
-  if (!curses_) return;
+  if (curses_) finish(Curses::resetFor(cursorRow_, cursorColumn_));
+}
+
+void TerminalDevice::closeAfterSignal() {
+  if (curses_) finish(Curses::signalReset());
+}
+
+void TerminalDevice::finish(const std::string& reset) {
   // Unless pair 0 is the terminal's own colours, endwin clears the bottom
   // line to them, which would wipe row 25 of the last screen.
   if (curses_->plan.depth() != terminal::ColourPlan::Depth::monochrome) use_default_colors();
-  // endwin puts the cursor on the bottom line; the program's cursor goes back
-  // where it was, so what follows (a shell prompt) appears there.
+  // endwin puts the cursor on the bottom line; the reset then puts it where
+  // the program's end leaves it, so what follows (a shell prompt) appears
+  // there.
   endwin();
   std::fflush(options_.output);
-  terminal::writeAll(outputFd_, Curses::resetFor(cursorRow_, cursorColumn_));
+  terminal::writeAll(outputFd_, reset);
   // The terminal is as the program leaves it; a signal from here on has
   // nothing more to put right than the modes.
   terminal::TerminalRestore::setResetBytes({});

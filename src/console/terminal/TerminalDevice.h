@@ -55,6 +55,10 @@ class TerminalDevice : public ConsoleDevice {
   // (Stopped by a signal instead, the program leaves the cursor on the row
   // below its screen; see TerminalRestore.)
   void close();
+  // The same for a program that a signal ends (SIGHUP, SIGTERM, which it
+  // took as a hang-up): the cursor goes where the signal would have left it
+  // at once, to column 1 of the row below the screen.
+  void closeAfterSignal();
 
   // True when the locale is UTF-8 and code page 437 glyphs go out as Unicode.
   bool unicode() const { return unicode_; }
@@ -80,6 +84,8 @@ class TerminalDevice : public ConsoleDevice {
  private:
   struct Curses;
 
+  // Ends curses, then writes `reset`.
+  void finish(const std::string& reset);
   void layout();
   void draw();
   void showNotice();

@@ -53,10 +53,6 @@ int runOnTerminal(const char* programName, const std::function<void(ConsoleScree
       program(console);
       console.present();
     } catch (const TerminalHangup&) {
-      // Told to end by a signal: it ends the program now, as it would have
-      // at once, putting the terminal right with the screen kept and the
-      // cursor below it.
-      hangupSignal.endBySignal();
       status = 1;
     } catch (const std::exception& error) {
       presentQuietly(console);
@@ -67,10 +63,16 @@ int runOnTerminal(const char* programName, const std::function<void(ConsoleScree
       message = "stopped by an unexpected error";
       status = 1;
     }
-    atLineStart = device.cursorAtLineStart();
-    device.close();
+    // Ended by a signal, the terminal is put right here, where no second
+    // signal can cut it short, and the screen is left as the signal would
+    // have left it at once.
+    if (hangupSignal.received()) {
+      device.closeAfterSignal();
+    } else {
+      atLineStart = device.cursorAtLineStart();
+      device.close();
+    }
   } catch (const TerminalHangup&) {
-    hangupSignal.endBySignal();
     status = 1;
   } catch (const std::exception& error) {
     message = error.what();
@@ -83,7 +85,7 @@ int runOnTerminal(const char* programName, const std::function<void(ConsoleScree
     const char* lineBreak = !atLineStart && isatty(STDERR_FILENO) ? "\r\n" : "";
     std::fprintf(stderr, "%s%s: %s\n", lineBreak, programName, message.c_str());
   }
-  // A signal that came after the program's last wait still ends it.
+  // SIGHUP or SIGTERM, whenever it came, ends the program by that signal.
   hangupSignal.endBySignal();
   return status;
 }
