@@ -1,11 +1,6 @@
 #include "console/terminal/HangupSignal.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <system_error>
 
 namespace piptub::terminal {
 namespace {
@@ -19,15 +14,8 @@ struct sigaction previousActions[signalCount]{};
 bool installed[signalCount]{};
 
 extern "C" void noteEndSignal(int signalNumber) {
-  int savedErrno = errno;
   if (receivedSignal == 0) receivedSignal = signalNumber;
-  int fd = wakeFd;
-  if (fd >= 0) {
-    char byte = 1;
-    // A full pipe already wakes every wait; losing this byte loses nothing.
-    [[maybe_unused]] ssize_t written = write(fd, &byte, 1);
-  }
-  errno = savedErrno;
+  WakePipe::wake(wakeFd);
 }
 
 // Puts back the handler found for endSignals[index].
@@ -40,12 +28,8 @@ void restorePrevious(int index) {
 }  // namespace
 
 HangupSignal::HangupSignal() {
-  int fds[2];
-  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
-  readFd_ = fds[0];
-  writeFd_ = fds[1];
   receivedSignal = 0;
-  wakeFd = writeFd_;
+  wakeFd = pipe_.writeFd();
 
   struct sigaction action {};
   action.sa_handler = noteEndSignal;
@@ -65,8 +49,6 @@ HangupSignal::HangupSignal() {
 HangupSignal::~HangupSignal() {
   for (int i = 0; i < signalCount; ++i) restorePrevious(i);
   wakeFd = -1;
-  ::close(readFd_);
-  ::close(writeFd_);
 }
 
 int HangupSignal::received() const { return receivedSignal; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/terminal/WakePipe.h"
+
 namespace piptub::terminal {
 
 // Turns SIGHUP and SIGTERM into a hang-up that the program sees at its next
@@ -24,7 +26,7 @@ class HangupSignal {
   HangupSignal& operator=(const HangupSignal&) = delete;
 
   // The read end, to poll for POLLIN: readable once a signal has come.
-  int fd() const { return readFd_; }
+  int fd() const { return pipe_.readFd(); }
   // SIGHUP or SIGTERM, whichever came first, or 0 while neither has.
   int received() const;
 
@@ -34,8 +36,7 @@ class HangupSignal {
   void endBySignal();
 
  private:
-  int readFd_ = -1;
-  int writeFd_ = -1;
+  WakePipe pipe_;
 };
 
 }  // namespace piptub::terminal
