@@ -102,10 +102,10 @@ void replaceComments(Program& program) {
   const auto oldComments = comments;
   for (std::string& line : comments) line.clear();
   program.commentEditMode = 1;
-  program.commentLineNumber = 1;
   try {
     editCommentRows(program);
   } catch (const TerminalHangup&) {
+    // The editor counts the rows ended so far from 1 again after an Esc.
     if (program.commentLineNumber == 1) {
       comments = oldComments;
       program.commentsEdited = replacedBefore;

@@ -16,8 +16,8 @@ namespace piptub::terminal {
 // signals and hands the signal back to it at the end, which then ends the
 // process as it would have at once (the caller has put the terminal right by
 // then, where no second signal cuts that short). Signals the caller ignores
-// (nohup) stay ignored. One may exist at a time; the handlers before it come back when it
-// goes.
+// (nohup) stay ignored. One may exist at a time; the handlers before it come
+// back when it goes.
 class HangupSignal {
  public:
   HangupSignal();
