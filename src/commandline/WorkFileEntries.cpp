@@ -10,15 +10,12 @@
 #include "tasks/WorkFileRecord.h"
 
 namespace piptub::commandline {
-namespace {
 
 std::filesystem::path workingDirectory() {
   std::error_code error;
   auto path = std::filesystem::current_path(error);
   return error ? std::filesystem::path("/") : path;
 }
-
-}  // namespace
 
 std::string_view bareName(std::string_view name) {
   if (std::size_t slash = name.find_last_of("\\/"); slash != std::string_view::npos)
@@ -34,6 +31,21 @@ std::string workFileNameFor(std::string_view argument) {
   std::string name(argument);
   if (!last.empty() && last.size() <= maximumRootLength && last.find('.') == std::string_view::npos) name += ".DAT";
   return name;
+}
+
+bool readEntries(std::string data, std::vector<TaskEntry>& entries) {
+  RecordReader reader(std::move(data));
+  std::vector<std::string> fields;
+  while (!reader.atEnd()) {
+    fields.clear();
+    for (int field = 0; field < fieldsPerRecord; ++field) {
+      auto value = reader.readField();
+      if (!value) return false;
+      fields.push_back(std::move(*value));
+    }
+    entries.push_back(entryFromFields(fields));
+  }
+  return true;
 }
 
 WorkFileContents readWorkFile(std::string_view name) {
@@ -52,17 +64,7 @@ WorkFileContents readWorkFile(std::string_view name) {
   std::string data;
   if (int code = readWholeFile(resolved.path, data)) return fail(code, openForReadingStep);
 
-  RecordReader reader(std::move(data));
-  std::vector<std::string> fields;
-  while (!reader.atEnd()) {
-    fields.clear();
-    for (int field = 0; field < fieldsPerRecord; ++field) {
-      auto value = reader.readField();
-      if (!value) return fail(errors::inputPastEnd, readRecordStep);
-      fields.push_back(std::move(*value));
-    }
-    contents.entries.push_back(entryFromFields(fields));
-  }
+  if (!readEntries(std::move(data), contents.entries)) return fail(errors::inputPastEnd, readRecordStep);
   return contents;
 }
 
@@ -75,6 +77,10 @@ std::string_view errorMeaning(int errorCode) {
       return "The file does not exist, or no file matches the name.";
     case errors::deviceIoError:
       return "The disk itself failed while reading or writing (input/output error).";
+    case errors::fileAlreadyExists:
+      return "A file of that name exists already: another program made it while the new work file was written.";
+    case errors::diskFull:
+      return "The disk is full.";
     case errors::inputPastEnd:
       return "The work file ends in the middle of an entry: it has fewer than ten fields left.";
     case errors::badFileNameSyntax:

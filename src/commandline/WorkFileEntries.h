@@ -33,6 +33,14 @@ struct WorkFileContents {
 // waits for a copy of the program that is changing it.
 WorkFileContents readWorkFile(std::string_view name);
 
+// The entries of a work file's bytes, appended to `entries`, as the
+// program's reader takes them; false when the data ends inside an entry.
+bool readEntries(std::string data, std::vector<TaskEntry>& entries);
+
+// The folder names without a folder are in, as the program's file lookup
+// takes it: the current directory ("/" when it cannot be found).
+std::filesystem::path workingDirectory();
+
 // What an error code means, in the words of the man page's list of codes.
 std::string_view errorMeaning(int errorCode);
 

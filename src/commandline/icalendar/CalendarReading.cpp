@@ -146,7 +146,7 @@ ParsedCalendar parseCalendar(const IcalLibrary& ical, std::string_view text) {
     auto badTime = [&](std::initializer_list<std::string_view> names, const char* what) {
       const ContentLine* line = lineNamed(textTodos[n], names);
       return refused(line ? line->line : lines.back().line,
-                     (line ? line->text + ": " : std::string()) + what + " names no date or time");
+                     (line ? line->text : std::string(what)) + ": no such date or time");
     };
     if (icalproperty* created = ical.firstProperty(todo, ICAL_CREATED_PROPERTY); created && !namesTime(ical.createdOf(created)))
       return badTime({"CREATED"}, "CREATED");
