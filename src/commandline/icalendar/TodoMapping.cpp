@@ -431,13 +431,13 @@ bool applyEntry(const IcalLibrary& ical, icalcomponent* todo, const TaskEntry& e
 }
 
 TodoState stateOf(const IcalLibrary& ical, icalcomponent* todo) {
+  if (!firstProperty(ical, todo, ICAL_STATUS_PROPERTY))
+    return firstProperty(ical, todo, ICAL_COMPLETED_PROPERTY) ? TodoState::completed : TodoState::open;
   switch (ical.statusOf(todo)) {
     case ICAL_STATUS_COMPLETED:
       return TodoState::completed;
     case ICAL_STATUS_CANCELLED:
       return TodoState::cancelled;
-    case ICAL_STATUS_NONE:
-      return firstProperty(ical, todo, ICAL_COMPLETED_PROPERTY) ? TodoState::completed : TodoState::open;
     default:
       return TodoState::open;
   }
