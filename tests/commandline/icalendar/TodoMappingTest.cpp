@@ -7,19 +7,11 @@
 #include <optional>
 
 #include "commandline/icalendar/CalendarReading.h"
+#include "support/TaskEntries.h"
 #include "tasks/WorkFileRecord.h"
 
 namespace piptub::icalendar {
 namespace {
-
-TaskEntry entry(std::string job, std::string dated, std::string due, std::string reference = "") {
-  TaskEntry made;
-  made.job = std::move(job);
-  made.dated = std::move(dated);
-  made.due = std::move(due);
-  made.reference = std::move(reference);
-  return made;
-}
 
 // Local time is New York's in these tests, so that UTC and other zones
 // fall on other days.
@@ -58,16 +50,16 @@ class TodoMappingTest : public testing::Test {
 };
 
 TEST_F(TodoMappingTest, TheDescriptionHoldsTheCommentsTheReferenceAndADueTextThatIsNoDate) {
-  TaskEntry full = entry("job", "12-01-2026", "0630", "Dept:7");
+  TaskEntry full = taskEntry("job", "12-01-2026", "0630", "Dept:7");
   full.comments = {"first", "", "third \x82", "", ""};
   EXPECT_EQ(descriptionOf(full), "first\nthird \xc3\xa9\nReference: Dept:7\nDue-Date: 0630");
-  EXPECT_EQ(descriptionOf(entry("job", "12-01-2026", "063095")), "");
-  TaskEntry controls = entry("job", "12-01-2026", "", "a\tb");
+  EXPECT_EQ(descriptionOf(taskEntry("job", "12-01-2026", "063095")), "");
+  TaskEntry controls = taskEntry("job", "12-01-2026", "", "a\tb");
   EXPECT_EQ(descriptionOf(controls), "Reference: a b");
 }
 
 TEST_F(TodoMappingTest, AnEntryComesBackFromItsToDo) {
-  TaskEntry call = entry("call bob, re: rent; \\ \x82", "12-01-2026", "063027", "Dept:7");
+  TaskEntry call = taskEntry("call bob, re: rent; \\ \x82", "12-01-2026", "063027", "Dept:7");
   call.comments = {"ring twice", "then hang up", "", "", ""};
   const std::string text = calendarObjectText(*ical, call, "uid-1@piptub", now);
   parsed = parseCalendar(*ical, text);
@@ -112,12 +104,12 @@ TEST_F(TodoMappingTest, EntriesWithEveryFieldAtItsLimitComeBackByteForByte) {
   for (int byte = 33; byte < 256; ++byte)
     if (byte != '"') bytes += static_cast<char>(byte);
   bytes += " " + bytes;  // enough for every field
-  TaskEntry every = entry(bytes.substr(0, 35), "12-31-2079", "123179", bytes.substr(35, 10));
+  TaskEntry every = taskEntry(bytes.substr(0, 35), "12-31-2079", "123179", bytes.substr(35, 10));
   for (std::size_t line = 0; line < 5; ++line) every.comments[line] = bytes.substr(45 + line * 51, 51);
-  TaskEntry words = entry("Ring the \x90\x80 office about order 99", "02-29-2024", "12ABCD", "Dept:7, 2 ");
+  TaskEntry words = taskEntry("Ring the \x90\x80 office about order 99", "02-29-2024", "12ABCD", "Dept:7, 2 ");
   words.comments = {std::string(51, '\xcd'), "a b c d e f g h i j k l m n o p q r s t u v w x y z",
                     "  leading and trailing  ", "", ""};
-  const TaskEntry shortDue = entry("x", "01-01-1980", "7", "");
+  const TaskEntry shortDue = taskEntry("x", "01-01-1980", "7", "");
   for (const TaskEntry& limit : {every, words, shortDue}) {
     const TodoEntry back = TodoMappingTest_roundTrip(*ical, limit, now);
     EXPECT_EQ(fieldsOf(back.entry), fieldsOf(limit));
