@@ -55,8 +55,8 @@ WorkFileChange::WorkFileChange(std::string_view name) {
 int WorkFileChange::save(const std::vector<TaskEntry>& entries, int& failureLocation) {
   ReplacementFile file;
   failureLocation = openForWritingStep;
-  if (const int code = file.open(contents_.path, isNew_ ? ReplacementFile::Existing::keep
-                                                         : ReplacementFile::Existing::replace))
+  if (const int code =
+          file.open(contents_.path, isNew_ ? ReplacementFile::Existing::keep : ReplacementFile::Existing::replace))
     return code;
   failureLocation = writeRecordStep;
   for (const TaskEntry& entry : entries)

@@ -91,7 +91,8 @@ std::string problemOf(const IcalLibrary& ical, const std::string& line) {
 }
 
 // The first of a VTODO's lines that is one of the named properties.
-const ContentLine* lineNamed(const std::vector<const ContentLine*>& lines, std::initializer_list<std::string_view> names) {
+const ContentLine* lineNamed(const std::vector<const ContentLine*>& lines,
+                             std::initializer_list<std::string_view> names) {
   for (std::string_view name : names)
     for (const ContentLine* line : lines)
       if (nameOf(line->text) == name) return line;
@@ -148,7 +149,8 @@ ParsedCalendar parseCalendar(const IcalLibrary& ical, std::string_view text) {
       return refused(line ? line->line : lines.back().line,
                      (line ? line->text : std::string(what)) + ": no such date or time");
     };
-    if (icalproperty* created = ical.firstProperty(todo, ICAL_CREATED_PROPERTY); created && !namesTime(ical.createdOf(created)))
+    if (icalproperty* created = ical.firstProperty(todo, ICAL_CREATED_PROPERTY);
+        created && !namesTime(ical.createdOf(created)))
       return badTime({"CREATED"}, "CREATED");
     if (ical.firstProperty(todo, ICAL_DTSTAMP_PROPERTY) && !namesTime(ical.timeStampOf(todo)))
       return badTime({"DTSTAMP"}, "DTSTAMP");

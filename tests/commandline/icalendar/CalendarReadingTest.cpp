@@ -49,7 +49,8 @@ TEST(CalendarReadingTest, WhatOnlyOtherComponentsGetWrongOrAnotherReaderNotedIsR
   // inside the to-do with a bad line, and an X-LIC-ERROR another program kept:
   // the to-dos themselves are sound.
   const std::string text =
-      "\xef\xbb\xbf" "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nDTSTART:never\nEND:VEVENT\n"
+      "\xef\xbb\xbf"
+      "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nDTSTART:never\nEND:VEVENT\n"
       "BEGIN:VTODO\nSUMMARY:one\nX-LIC-ERROR:noted elsewhere\n"
       "BEGIN:VALARM\nTRIGGER:whenever\nEND:VALARM\nEND:VTODO\n"
       "BEGIN:VTODO\nSUMMARY:two\nEND:VTODO\nEND:VCALENDAR\n"

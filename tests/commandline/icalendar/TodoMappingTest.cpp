@@ -35,8 +35,8 @@ class TodoMappingTest : public testing::Test {
 
   // The to-do a calendar text with one VTODO holding `lines` gives.
   TodoEntry fromTodo(const std::string& lines) {
-    parsed = parseCalendar(*ical, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:x\r\n" + lines +
-                                      "END:VTODO\r\nEND:VCALENDAR\r\n");
+    parsed = parseCalendar(
+        *ical, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:x\r\n" + lines + "END:VTODO\r\nEND:VCALENDAR\r\n");
     EXPECT_EQ(parsed.problem, "");
     const std::vector<icalcomponent*> todos = todosOf(*ical, parsed.root.get());
     EXPECT_EQ(todos.size(), 1u);
@@ -166,7 +166,8 @@ TEST_F(TodoMappingTest, EachToDoGivesItsEntry) {
        fields(std::string(35, 'y'), "12-01-2026", "", "", {std::string(5, 'y')})},
       {"line breaks become spaces", created + "SUMMARY:two\\nlines\r\n", fields("two lines", "12-01-2026", "", "")},
       {"non-Latin: code page 437, else without accent, else ?",
-       created + "SUMMARY:caf\xc3\xa9 \xc5\x91 \xc5\x82 \xe2\x80\x99 \xe2\x80\x9cq\xe2\x80\x9d \xd0\x96 \xce\xa9 e\xcc\x81\r\n",
+       created + "SUMMARY:caf\xc3\xa9 \xc5\x91 \xc5\x82 \xe2\x80\x99 \xe2\x80\x9cq\xe2\x80\x9d \xd0\x96 \xce\xa9 "
+                 "e\xcc\x81\r\n",
        fields("caf\x82 o l ' 'q' ? \xea e", "12-01-2026", "", "")},
       {"no summary", created + "DESCRIPTION:only this\r\n", fields("", "12-01-2026", "", "", {"only this"})},
       // Descriptions of 1 to 9 lines, and long ones.
@@ -214,10 +215,11 @@ TEST_F(TodoMappingTest, OnlyNoStatusNeedsActionAndInProcessAreOpen) {
 }
 
 TEST_F(TodoMappingTest, AnEntryAppliedOntoAToDoChangesOnlyWhatItHoldsDifferently) {
-  fromTodo("SUMMARY:pay rent\r\nDUE;TZID=Europe/Berlin:20270630T100000\r\nPRIORITY:1\r\nCATEGORIES:home\r\n"
-           "X-OTHER-PROGRAM:kept\r\nCREATED:20261201T080000Z\r\n"
-           "DESCRIPTION:1\\n2\\n3\\n4\\n5\\n6\\n7\r\n"
-           "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:wake\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n");
+  fromTodo(
+      "SUMMARY:pay rent\r\nDUE;TZID=Europe/Berlin:20270630T100000\r\nPRIORITY:1\r\nCATEGORIES:home\r\n"
+      "X-OTHER-PROGRAM:kept\r\nCREATED:20261201T080000Z\r\n"
+      "DESCRIPTION:1\\n2\\n3\\n4\\n5\\n6\\n7\r\n"
+      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:wake\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n");
   icalcomponent* todo = todosOf(*ical, parsed.root.get())[0];
   const std::string before = textOf(*ical, todo);
   TodoEntry read = entryFromTodo(*ical, todo, now);
