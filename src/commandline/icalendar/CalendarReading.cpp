@@ -120,7 +120,9 @@ ParsedCalendar parseCalendar(const IcalLibrary& ical, std::string_view text) {
   constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
   if (text.substr(0, byteOrderMark.size()) == byteOrderMark) text.remove_prefix(byteOrderMark.size());
   const std::vector<ContentLine> lines = contentLines(text);
-  if (lines.empty() || !sameLetters(lines.front().text, "BEGIN:VCALENDAR"))
+  std::string_view first = lines.empty() ? std::string_view() : std::string_view(lines.front().text);
+  while (!first.empty() && (first.back() == ' ' || first.back() == '\t')) first.remove_suffix(1);
+  if (!sameLetters(first, "BEGIN:VCALENDAR"))
     return refused(1, "not iCalendar: it does not begin with BEGIN:VCALENDAR");
   if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
     int line = 1;
