@@ -27,7 +27,12 @@ constexpr Option tubInfoOptions[] = {
     {"--version", Action::version, false},
 };
 
-Request badRequest(std::string problem) { return Request{Action::bad, {}, std::move(problem), {}}; }
+Request badRequest(std::string problem) {
+  Request request;
+  request.action = Action::bad;
+  request.problem = std::move(problem);
+  return request;
+}
 
 }  // namespace
 
@@ -48,7 +53,8 @@ Request parseArguments(ProgramKind program, const std::vector<std::string>& argu
     if (first.size() > 1 && first[0] == '-') return badRequest("unrecognised option '" + first + "'");
     return badRequest("unexpected argument '" + first + "'");
   }
-  Request request{found->action, {}, {}, {}};
+  Request request;
+  request.action = found->action;
   // One command at a time; a file whose name starts with "-" is given as
   // ./-name ("-" alone, where a command reads it, is standard input).
   auto checked = [&](const std::string& name, const char* what) -> std::optional<Request> {

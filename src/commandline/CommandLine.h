@@ -23,16 +23,16 @@ enum class Action {
   version,     // --version
   list,        // --list [FILE]
   due,         // --due [FILE]
-  exportIcal,  // --export-ical [FILE]
   importIcal,  // --import-ical ICS [FILE]
+  exportIcal,  // --export-ical [FILE]
   bad,         // anything else
 };
 
 struct Request {
   Action action = Action::screen;
   std::string file;     // FILE as given; empty for JOB.DAT
-  std::string problem;  // for a bad request, what is wrong with it
   std::string source;   // what a command reads besides FILE: the ICS of --import-ical ("-": standard input)
+  std::string problem;  // for a bad request, what is wrong with it
 };
 
 // What the arguments after the program's name ask for.

@@ -1,10 +1,8 @@
 #include "commandline/WorkFileChange.h"
 
 #include "console/Failure.h"
-#include "console/files/DosFileSystem.h"
 #include "console/files/RecordReader.h"
 #include "console/files/ReplacementFile.h"
-#include "console/files/WholeFile.h"
 #include "tasks/WorkFileRecord.h"
 
 namespace piptub::commandline {
@@ -17,39 +15,14 @@ constexpr int closeStep = 755;
 
 }  // namespace
 
-WorkFileChange::WorkFileChange(std::string_view name) {
-  auto fail = [this](int code) {
-    contents_.errorCode = code;
-    contents_.failureLocation = openForReadingStep;
-    contents_.entries.clear();
-    hold_.release();
-  };
-  const DosFileSystem files(workingDirectory(), workingDirectory());
-  const DosFileSystem::Resolved resolved = files.resolve(name);
-  if (resolved.error) {
-    fail(resolved.error);
-    return;
+WorkFileChange::WorkFileChange(std::string_view name) : contents_(readHeldWorkFile(name, hold_)) {
+  if (contents_.errorCode == errors::fileNotFound && !contents_.path.empty()) {
+    // Nothing under the name yet: the change makes a new work file.
+    contents_.errorCode = 0;
+    contents_.failureLocation = 0;
+    isNew_ = true;
   }
-  contents_.path = resolved.path;
-  if (const int code = hold_.acquire(resolved.path)) {
-    if (code == errors::fileNotFound) {
-      isNew_ = true;
-      return;
-    }
-    heldElsewhere_ = hold_.refusedByHolder();
-    fail(code);
-    return;
-  }
-  // Read through the held descriptor: what is read is the file that is held.
-  std::string data;
-  if (const int code = readRestOfFile(hold_.descriptor(), data)) {
-    fail(code);
-    return;
-  }
-  if (!readEntries(std::move(data), contents_.entries)) {
-    fail(errors::inputPastEnd);
-    contents_.failureLocation = readRecordStep;
-  }
+  heldElsewhere_ = contents_.errorCode && hold_.refusedByHolder();
 }
 
 int WorkFileChange::save(const std::vector<TaskEntry>& entries, int& failureLocation) {

@@ -36,8 +36,8 @@ class WorkFileChange {
   int save(const std::vector<TaskEntry>& entries, int& failureLocation);
 
  private:
-  WorkFileContents contents_;
   FileLock hold_;
+  WorkFileContents contents_;
   bool heldElsewhere_ = false;
   bool isNew_ = false;
 };

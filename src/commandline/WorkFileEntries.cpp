@@ -10,12 +10,15 @@
 #include "tasks/WorkFileRecord.h"
 
 namespace piptub::commandline {
+namespace {
 
 std::filesystem::path workingDirectory() {
   std::error_code error;
   auto path = std::filesystem::current_path(error);
   return error ? std::filesystem::path("/") : path;
 }
+
+}  // namespace
 
 std::string_view bareName(std::string_view name) {
   if (std::size_t slash = name.find_last_of("\\/"); slash != std::string_view::npos)
@@ -33,22 +36,9 @@ std::string workFileNameFor(std::string_view argument) {
   return name;
 }
 
-bool readEntries(std::string data, std::vector<TaskEntry>& entries) {
-  RecordReader reader(std::move(data));
-  std::vector<std::string> fields;
-  while (!reader.atEnd()) {
-    fields.clear();
-    for (int field = 0; field < fieldsPerRecord; ++field) {
-      auto value = reader.readField();
-      if (!value) return false;
-      fields.push_back(std::move(*value));
-    }
-    entries.push_back(entryFromFields(fields));
-  }
-  return true;
-}
+namespace {
 
-WorkFileContents readWorkFile(std::string_view name) {
+WorkFileContents readFile(std::string_view name, FileLock* hold) {
   WorkFileContents contents;
   const DosFileSystem files(workingDirectory(), workingDirectory());
   auto fail = [&](int code, int location) {
@@ -62,11 +52,32 @@ WorkFileContents readWorkFile(std::string_view name) {
   if (resolved.error) return fail(resolved.error, openForReadingStep);
   contents.path = resolved.path;
   std::string data;
-  if (int code = readWholeFile(resolved.path, data)) return fail(code, openForReadingStep);
+  if (hold) {
+    if (int code = hold->acquire(resolved.path)) return fail(code, openForReadingStep);
+    if (int code = readRestOfFile(hold->descriptor(), data)) return fail(code, openForReadingStep);
+  } else if (int code = readWholeFile(resolved.path, data)) {
+    return fail(code, openForReadingStep);
+  }
 
-  if (!readEntries(std::move(data), contents.entries)) return fail(errors::inputPastEnd, readRecordStep);
+  RecordReader reader(std::move(data));
+  std::vector<std::string> fields;
+  while (!reader.atEnd()) {
+    fields.clear();
+    for (int field = 0; field < fieldsPerRecord; ++field) {
+      auto value = reader.readField();
+      if (!value) return fail(errors::inputPastEnd, readRecordStep);
+      fields.push_back(std::move(*value));
+    }
+    contents.entries.push_back(entryFromFields(fields));
+  }
   return contents;
 }
+
+}  // namespace
+
+WorkFileContents readWorkFile(std::string_view name) { return readFile(name, nullptr); }
+
+WorkFileContents readHeldWorkFile(std::string_view name, FileLock& hold) { return readFile(name, &hold); }
 
 std::string_view errorMeaning(int errorCode) {
   switch (errorCode) {

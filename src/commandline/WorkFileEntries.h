@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/files/FileLock.h"
 #include "tasks/TaskTable.h"
 
 namespace piptub::commandline {
@@ -33,13 +34,12 @@ struct WorkFileContents {
 // waits for a copy of the program that is changing it.
 WorkFileContents readWorkFile(std::string_view name);
 
-// The entries of a work file's bytes, appended to `entries`, as the
-// program's reader takes them; false when the data ends inside an entry.
-bool readEntries(std::string data, std::vector<TaskEntry>& entries);
-
-// The folder names without a folder are in, as the program's file lookup
-// takes it: the current directory ("/" when it cannot be found).
-std::filesystem::path workingDirectory();
+// Reads the work file `name` as readWorkFile() does, but holds it with
+// `hold` first, as an operation of the screen program that changes it does:
+// another copy that holds it makes this 70 (hold.refusedByHolder() tells
+// that case from a file that cannot be opened). What is read is the file
+// that is held.
+WorkFileContents readHeldWorkFile(std::string_view name, FileLock& hold);
 
 // What an error code means, in the words of the man page's list of codes.
 std::string_view errorMeaning(int errorCode);
