@@ -1,5 +1,7 @@
 #include "commandline/IcalImport.h"
 
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -8,6 +10,7 @@
 #include "commandline/WorkFileEntries.h"
 #include "commandline/icalendar/CalendarReading.h"
 #include "commandline/icalendar/TodoMapping.h"
+#include "console/Failure.h"
 #include "console/files/WholeFile.h"
 #include "tasks/TaskTable.h"
 #include "tasks/WorkFileRecord.h"
@@ -34,7 +37,16 @@ bool readSource(const std::string& source, Context& context, std::string& text) 
     }
     return true;
   }
-  if (const int code = readWholeFile(source, text)) {
+  int code = readWholeFile(source, text);
+  // A pipe (a shell's <(...)) is read as standard input is; only a work
+  // file must never be waited for.
+  std::error_code error;
+  if (code == errors::pathFileAccess && std::filesystem::is_fifo(source, error)) {
+    std::ifstream pipe(source, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(pipe), std::istreambuf_iterator<char>());
+    code = pipe.bad() || !pipe.is_open() ? errors::deviceIoError : 0;
+  }
+  if (code) {
     context.err << name << ": " << source << ": error " << code << ": " << errorMeaning(code) << '\n';
     return false;
   }
@@ -43,8 +55,7 @@ bool readSource(const std::string& source, Context& context, std::string& text) 
 
 void reportWorkFileError(const std::string& workFile, int code, int location, bool heldElsewhere, Context& context) {
   context.err << name << ": " << workFile << ": error " << code << " - " << location << ": "
-              << (heldElsewhere ? "Another copy of the program is changing the file; nothing was written. Try "
-                                  "again when it is done."
+              << (heldElsewhere ? "Another copy of the program is changing the file; try again when it is done."
                                 : errorMeaning(code))
               << '\n';
 }

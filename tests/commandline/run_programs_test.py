@@ -331,11 +331,16 @@ class ImportTest(FolderTest):
         self.assert_imported(self.import_ical("-", input=text, zone="Asia/Tokyo"),
                              "JOB.DAT: 0 to-dos added, 4 already there, 1 completed left out, 1 cancelled left out")
 
-    def test_a_file_that_does_not_exist_is_made_and_an_empty_calendar_adds_nothing(self):
+    def test_a_file_that_does_not_exist_is_made_an_empty_calendar_adds_nothing_and_a_pipe_is_read(self):
         empty = calendar_of()
         self.assert_imported(self.import_ical("-", "NEW", input=empty),
                              "NEW.DAT: 0 to-dos added, 0 already there, 0 completed left out")
         self.assertEqual(self.read("NEW.DAT"), b"")
+        # A pipe named as ICS, as a shell's <(...) names one, is read like standard input.
+        self.folder.write("in.ics", calendar_of(todo("piped")))
+        piped = subprocess.run(["/bin/bash", "-c", f"'{PIPTUB}' --import-ical <(cat in.ics) NEW"], cwd=self.folder.path,
+                               capture_output=True, timeout=30, env={"PATH": "/usr/bin:/bin", "TZ": "UTC"})
+        self.assert_imported(piped, "NEW.DAT: 1 to-do added, 0 already there, 0 completed left out")
 
     def test_a_work_file_another_copy_holds_is_not_written(self):
         path = self.folder.write("JOB.DAT", record("held"))
