@@ -371,8 +371,7 @@ class ImportTest(FolderTest):
         cases = [(record("a work file"), "line 1: not iCalendar: it does not begin with BEGIN:VCALENDAR"),
                  (calendar_of(todo("fine")).replace(b"SUMMARY:fine\r\n", b"SUMMARY:fine\r\nDUE:tomorrow\r\n"),
                   "line 7: DUE:tomorrow: Can't parse as DATE-TIME value in DUE property: tomorrow"),
-                 (b"BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\n", "line 2: the text ends inside the calendar: "
-                                                          "END:VCALENDAR is missing")]
+                 (b"BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\n", "line 2: the text ends inside VTODO: END:VTODO is missing")]
         for text, problem in cases:
             with self.subTest(problem=problem):
                 result = self.import_ical("-", input=text)
