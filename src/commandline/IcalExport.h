@@ -6,27 +6,19 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar/DateArithmetic.h"
 #include "commandline/IcalLibrary.h"
 #include "tasks/TaskTable.h"
 
 namespace piptub::commandline {
-
-struct CalendarDate {
-  int year, month, day;
-  bool operator==(const CalendarDate&) const = default;
-};
-
-// The date a due text names when it is six digits MMDDYY that form one; the
-// two-digit year is read as the date screen reads it: 80 to 99 in the 1900s,
-// 00 to 79 in the 2000s.
-std::optional<CalendarDate> dueDateOf(std::string_view due);
 
 // The date an entry was entered, from its MM-DD-YYYY text.
 std::optional<CalendarDate> enteredDateOf(std::string_view dated);
 
 // The text of an entry's DESCRIPTION, in UTF-8: its non-empty comment lines,
 // one per line, then "Reference: " and the reference when there is one, then
-// "Due-Date: " and the due text as typed when it names no date.
+// "Due-Date: " and the due text as typed when it names no date (dueDateOf in
+// tasks/DueDates.h, the date the due test goes by).
 std::string descriptionOf(const TaskEntry& entry);
 
 // The UID of each entry: a hash of the work file's name and of the fields
