@@ -8,7 +8,8 @@
 # dosfstools mount a FAT image for the test of saves on a FAT stick, which
 # skips where FUSE cannot be used; libical-dev brings the header the
 # iCalendar export is built with and the library it loads, python3-icalendar
-# the parser its tests read it back with; lintian checks the package). As
+# the parser its tests read it back with; lintian checks the package; strace
+# watches the system calls of a real save in a test). As
 # root, missing packages are installed
 # with apt-get; as any other user, the command to run is printed and the
 # script fails.
@@ -40,6 +41,7 @@ packages=(
   dosfstools
   python3-icalendar
   lintian
+  strace
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
