@@ -2,19 +2,27 @@
 
 #include <signal.h>
 
+#include <atomic>
+
 namespace piptub::terminal {
 namespace {
 
 constexpr int endSignals[] = {SIGHUP, SIGTERM};
 constexpr int signalCount = sizeof endSignals / sizeof endSignals[0];
 
-volatile sig_atomic_t receivedSignal = 0;
+// The handler may run on any thread that does not hold the signals back (the
+// printer's connection thread among them), and two signals may be handled
+// at once on two threads: the first is kept by an exchange, in a lock-free
+// atomic that a handler may use and the main thread then reads.
+std::atomic<int> receivedSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 volatile sig_atomic_t wakeFd = -1;
 struct sigaction previousActions[signalCount]{};
 bool installed[signalCount]{};
 
 extern "C" void noteEndSignal(int signalNumber) {
-  if (receivedSignal == 0) receivedSignal = signalNumber;
+  int none = 0;
+  receivedSignal.compare_exchange_strong(none, signalNumber);
   WakePipe::wake(wakeFd);
 }
 

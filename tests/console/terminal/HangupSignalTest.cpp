@@ -11,6 +11,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -103,6 +104,8 @@ TEST(HangupSignal, TheTerminalDeviceRaisesItAtItsNextWaitBeforeKeysTypedAhead) {
   // Typed before the program starts; the device's output is small enough to
   // fit the pty's buffer unread.
   ASSERT_EQ(write(master, "abc", 3), 3);
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
   const int status = inChild([&] {
     ::close(master);
     setenv("LC_ALL", "C.UTF-8", 1);
@@ -131,10 +134,15 @@ TEST(HangupSignal, TheTerminalDeviceRaisesItAtItsNextWaitBeforeKeysTypedAhead) {
     hangup.endBySignal();
     _exit(20);
   });
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
   ::close(slave);
   ::close(master);
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
 }
 
 }  // namespace
