@@ -72,7 +72,10 @@ class DueEverywhereTest : public TaskScreenFixture {
   int run(Action action, std::time_t now, std::string& out) {
     std::ostringstream output, errors;
     Context context{output, errors, LocaleText::ascii(), now};
-    const int status = runWorkFileCommand(Request{action, (folder / "JOB.DAT").string(), ""}, context);
+    Request request;
+    request.action = action;
+    request.file = (folder / "JOB.DAT").string();
+    const int status = runWorkFileCommand(request, context);
     EXPECT_EQ(errors.str(), "");
     out = output.str();
     return status;
