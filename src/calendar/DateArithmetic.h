@@ -52,6 +52,11 @@ bool isLeapYear(int year);
 // 28 to 31: the month's length, with February's leap day where the year has one.
 int daysInMonth(int month, int year);
 
+// The full year of a two-digit year: 80 to 99 are 1980 to 1999, 00 to 79
+// are 2000 to 2079. Due dates and the date screen's MM-DD-YY both read a
+// two-digit year so.
+int windowedYear(int twoDigitYear);
+
 // A day of the calendar with its full year; dates order as the days follow
 // one another.
 struct CalendarDate {

@@ -10,7 +10,6 @@ namespace piptub {
 namespace {
 
 constexpr int alertStep = 1185;
-constexpr int windowStart = 80;  // the first two-digit year of the 1900s
 
 // The date of the clock's MM-DD-YYYY.
 std::optional<CalendarDate> todayDateOf(std::string_view today) {
@@ -31,8 +30,6 @@ std::strong_ordering yearOrder(std::string_view today, std::string_view dueYear)
 }
 
 }  // namespace
-
-int windowedYear(int twoDigitYear) { return (twoDigitYear >= windowStart ? 1900 : 2000) + twoDigitYear; }
 
 std::optional<CalendarDate> dueDateOf(std::string_view due) {
   if (due.size() != 6) return std::nullopt;

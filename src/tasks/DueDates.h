@@ -10,10 +10,6 @@
 
 namespace piptub {
 
-// The full year of a due text's two-digit year: 80 to 99 are 1980 to 1999,
-// 00 to 79 are 2000 to 2079, as the date screen reads a two-digit year.
-int windowedYear(int twoDigitYear);
-
 // The date a due text names when it is six digits MMDDYY that form one, its
 // year read through windowedYear(). Every teller of what is due (the task
 // list, the start-up count, --due) and the export's DUE go by this date.

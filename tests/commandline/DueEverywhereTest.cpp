@@ -26,6 +26,7 @@ const Day todays[] = {
     {2000, 1, 1, "01-01-2000"},
     {2026, 12, 24, "12-24-2026"},
     {2079, 12, 31, "12-31-2079"},
+    {2080, 1, 1, "01-01-2080"},  // past the window, every due date is past
 };
 
 struct Case {
@@ -33,16 +34,16 @@ struct Case {
   bool dueOn[std::size(todays)];  // on each of the days above
 };
 const Case cases[] = {
-    {"123199", {true, true, true, true}},
-    {"010180", {true, true, true, true}},
-    {"123179", {false, false, false, true}},
-    {"010100", {false, true, true, true}},
+    {"123199", {true, true, true, true, true}},
+    {"010180", {true, true, true, true, true}},
+    {"123179", {false, false, false, true, true}},
+    {"010100", {false, true, true, true, true}},
     // No dates: compared piece by piece, a two-digit year in its century.
-    {"022926", {false, false, true, true}},  // no 29 February in 2026
-    {"1231", {false, false, false, true}},   // year 31 is 2031
-    {"12", {false, false, true, true}},      // year 12 is 2012
-    {"1", {true, false, true, true}},        // a one-character year is text: "99", "00", "26", "79" against "1"
-    {"", {false, false, false, false}},
+    {"022926", {false, false, true, true, true}},  // no 29 February in 2026
+    {"1231", {false, false, false, true, true}},   // year 31 is 2031
+    {"12", {false, false, true, true, true}},      // year 12 is 2012
+    {"1", {true, false, true, true, true}},  // a one-character year is text: "99", "00", "26", "79", "80" against "1"
+    {"", {false, false, false, false, false}},
 };
 
 class DueEverywhereTest : public TaskScreenFixture {
@@ -72,7 +73,10 @@ class DueEverywhereTest : public TaskScreenFixture {
   int run(Action action, std::time_t now, std::string& out) {
     std::ostringstream output, errors;
     Context context{output, errors, LocaleText::ascii(), now};
-    const int status = runWorkFileCommand(Request{action, (folder / "JOB.DAT").string(), ""}, context);
+    Request request;
+    request.action = action;
+    request.file = (folder / "JOB.DAT").string();
+    const int status = runWorkFileCommand(request, context);
     EXPECT_EQ(errors.str(), "");
     out = output.str();
     return status;

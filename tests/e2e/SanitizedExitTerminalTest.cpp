@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +23,21 @@ namespace {
 
 constexpr const char* sanitizedPiptub = PIPTUB_SANITIZED_PATH;
 constexpr const char* sampleWorkFile = SAMPLE_WORK_FILE;
+
+// Whether LeakSanitizer can do its check at an exit here: it stops the
+// program's threads through ptrace, which a sandbox may forbid and which a
+// process already traced (under strace or a debugger) cannot have, and then
+// it gives up with a fatal error instead of a check. Tried on --version.
+bool leakCheckRunsHere() {
+  const std::string command = "ASAN_OPTIONS=detect_leaks=1 " + quoted(sanitizedPiptub) + " --version 2>&1 >/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return false;
+  std::string errors;
+  char buffer[512];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) errors.append(buffer, got);
+  ::pclose(pipe);
+  return errors.find("LeakSanitizer has encountered a fatal error") == std::string::npos;
+}
 
 class SanitizedExitTerminal : public ::testing::Test {
  protected:
@@ -53,6 +69,7 @@ class SanitizedExitTerminal : public ::testing::Test {
 };
 
 TEST_F(SanitizedExitTerminal, TheNormalEndIsCleanAndLeaksNothing) {
+  if (!leakCheckRunsHere()) GTEST_SKIP() << "LeakSanitizer cannot stop the program's threads here (no ptrace)";
   TmuxSession tmux = start();
   ASSERT_NO_FATAL_FAILURE(openJobDat(tmux));
   tmux.sendText("9");

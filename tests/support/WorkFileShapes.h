@@ -42,6 +42,14 @@ inline std::vector<WorkFileShape> workFileShapes() {
       {"cr_line_ends_with_blank_lines", entry("a", 10, "\r") + "\r" + entry("b", 10, "\r") + "\r", ab},
       {"byte_order_mark", byteOrderMark + entry("a") + entry("b"), ab},
       {"byte_order_mark_and_blank_line", byteOrderMark + "\r\n" + entry("a") + "\r\n" + entry("b") + "\r\n", ab},
+      {"blank_line_then_ctrl_z", entry("a") + entry("b") + "\r\n\x1a", ab},
+      {"lone_cr_between", entry("a") + "\r" + entry("b"), ab},
+      // What only looks like a blank line stays part of its entry.
+      {"empty_task", entry("") + entry("b"), {"", "b"}},
+      {"unquoted_empty_task", ",\"12-01-2026\",,,,,,,,\r\n" + entry("b"), {"", "b"}},
+      {"blank_line_inside_quotes", entry("a\r\n   \r\n") + entry("b"), {"a\r\n   \r\n", "b"}},
+      {"byte_order_mark_not_at_the_start", "\r\n" + byteOrderMark + entry("a") + entry("b"),
+       {byteOrderMark + "\"a\"", "b"}},
       // Every other shape that does not make whole entries stays refused.
       {"nine_fields_last", entry("a") + entry("b", 9), {}},
       {"nine_fields_between", entry("a") + entry("b", 9) + entry("c"), {}},
