@@ -28,22 +28,6 @@ rm -rf "$out"
 mkdir -p "$out"
 out=$(realpath "$out")
 
-# The tree as a checkout holds it: with git, the files it tracks or would
-# track (so changes not yet committed are built too), else all of it but the
-# build folders.
-copy_tree() {
-  local to=$1
-  mkdir -p "$to"
-  if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    (cd "$source" && git ls-files -z -co --exclude-standard |
-      while IFS= read -r -d '' file; do
-        [[ -e $file || -L $file ]] && printf '%s\0' "$file"
-      done | tar --null -T - -cf -) | tar -C "$to" -xf -
-  else
-    tar -C "$source" --exclude=./build --exclude='./build-*' --exclude='./obj-*' -cf - . | tar -C "$to" -xf -
-  fi
-}
-
 # build NAME DIR [ENV...]: dpkg-buildpackage in DIR, a copy of the tree, as
 # README's Installing says but without running the tests; the packages land
 # in DIR's parent.
@@ -57,8 +41,8 @@ build() {
 
 first=$out/first/piptub
 second=$out/second/a/longer/path/piptub-1.0
-copy_tree "$first"
-copy_tree "$second"
+"$source/scripts/copy-tree.sh" "$first"
+"$source/scripts/copy-tree.sh" "$second"
 # The second copy's files all dated now, the first's as in the checkout.
 find "$second" -exec touch -h {} +
 build first "$first" TZ=UTC LC_ALL=C.UTF-8

@@ -135,11 +135,11 @@ class PrivatePrintServer {
     return run("'" PIPTUB_CUPS_SERVER_SCRIPT "' " + action + " '" + (folder_ / "server").string() + "' " + owner);
   }
 
-  // The CUPS commands run with /usr/sbin on the path, where lpadmin,
-  // cupsreject and the like are, although an ordinary user's path lacks it.
+  // Every command of the line talks to this server, and finds lpadmin,
+  // cupsreject and the like in /usr/sbin, which an ordinary user's path lacks.
   int run(const std::string& line) {
     output_.clear();
-    const std::string full = "PATH=\"$PATH:/usr/sbin\" CUPS_SERVER='" + socket() + "' " + line + " 2>&1";
+    const std::string full = "export PATH=\"$PATH:/usr/sbin\" CUPS_SERVER='" + socket() + "'; " + line + " 2>&1";
     FILE* pipe = ::popen(full.c_str(), "r");
     if (!pipe) return -1;
     char buffer[512];
