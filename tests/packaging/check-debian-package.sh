@@ -91,7 +91,7 @@ for path in ./usr/bin/piptub ./usr/bin/tub-info ./usr/share/man/man1/piptub.1.gz
     ./usr/share/man/man1/tub-info.1.gz ./usr/share/piptub/JOB.DAT \
     ./usr/share/doc/piptub/copyright ./usr/share/doc/piptub/changelog.gz \
     ./usr/share/applications/piptub.desktop ./usr/share/icons/hicolor/scalable/apps/piptub.svg \
-    ./usr/share/metainfo/piptub.metainfo.xml \
+    ./usr/share/metainfo/invalid.piptub.piptub.metainfo.xml \
     ./usr/share/bash-completion/completions/piptub ./usr/share/bash-completion/completions/tub-info; do
   grep -q " $path\$" <<<"$contents" || fail "$path is not in the package"
 done
@@ -143,11 +143,16 @@ for program in piptub tub-info; do
   ! readelf -S -W "$binary" | grep -qF ' .comment ' || fail "$program still has a .comment section"
 done
 
-# The menu's files as installed, and completion as bash-completion finds an
-# installed package's, run with the packaged programs.
+# The menu's files as installed, also as AppStream reads an installed tree
+# (the metainfo named by its id, the desktop entry it launches beside it),
+# and completion as bash-completion finds an installed package's, run with
+# the packaged programs.
 "$here/check-desktop-files.sh" "$root/usr/share/applications/piptub.desktop" \
-  "$root/usr/share/metainfo/piptub.metainfo.xml" "$root/usr/share/icons/hicolor/scalable/apps/piptub.svg" ||
+  "$root/usr/share/metainfo/invalid.piptub.piptub.metainfo.xml" "$root/usr/share/icons/hicolor/scalable/apps/piptub.svg" ||
   fail "the packaged desktop files fail their checks"
+report=$(appstreamcli validate-tree --no-net --pedantic --no-color "$root" 2>&1) ||
+  fail "appstreamcli validate-tree reports:"$'\n'"$report"
+! grep -Eq '^ *[EW]:' <<<"$report" || fail "appstreamcli validate-tree warns:"$'\n'"$report"
 "$here/check-bash-completion.sh" --data-dirs "$root/usr/share" "$root/usr/bin/piptub" "$root/usr/bin/tub-info" ||
   fail "the packaged bash completion fails its checks"
 
@@ -157,4 +162,7 @@ done
 findings=$(lintian --no-cfg --display-info --display-experimental --pedantic "${changes[0]}" 2>"$out/lintian.log") ||
   fail "lintian failed: $findings $(cat "$out/lintian.log")"
 [[ -z "$findings" ]] || fail "lintian reports:"$'\n'"$findings"
+# The two copies of the tree and their builds are large; the first
+# build's packages and both logs stay.
+rm -rf "$out/first/piptub" "$out/second/a"
 echo "check-debian-package: $(basename "$deb") is complete, the same in two builds, and lintian-clean"
