@@ -51,8 +51,8 @@ offered() {
         COMP_LINE=$line
         COMP_POINT=${#line}
         __load_completion "${COMP_WORDS[0]}" || { echo "no completion for ${COMP_WORDS[0]}" >&2; exit 4; }
-        spec=$(complete -p "${COMP_WORDS[0]}")
-        [[ $spec =~ -F\ ([^ ]+) ]] || exit 5
+        binding=$(complete -p "${COMP_WORDS[0]}")
+        [[ $binding =~ -F\ ([^ ]+) ]] || exit 5
         COMPREPLY=()
         "${BASH_REMATCH[1]}" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}" 2>/dev/null
         ((${#COMPREPLY[@]} == 0)) || printf "%s\n" "${COMPREPLY[@]}" | sort

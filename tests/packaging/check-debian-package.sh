@@ -45,6 +45,11 @@ second=$out/second/a/longer/path/piptub-1.0
 "$source/scripts/copy-tree.sh" "$second"
 # The second copy's files all dated now, the first's as in the checkout.
 find "$second" -exec touch -h {} +
+# The first has the build folders a checkout gets, which its source package
+# must leave out.
+mkdir -p "$first/build/src" "$first/build-asan"
+echo leftover >"$first/build/src/piptub"
+echo leftover >"$first/build-asan/CMakeCache.txt"
 build first "$first" TZ=UTC LC_ALL=C.UTF-8
 (umask 002 && build second "$second" TZ=Asia/Kolkata LC_ALL=C)
 
