@@ -35,7 +35,8 @@ program_packages=(
 # the export; groff-base to check the man pages; fusefat and dosfstools to
 # mount a FAT image for saves on a stick (the test skips where FUSE cannot
 # be used); desktop-file-utils, appstream and bash-completion to check the
-# desktop entry, the metainfo and the shell completion.
+# desktop entry, the metainfo and the shell completion; strace to watch the
+# system calls of a real save.
 test_packages=(
   libgtest-dev
   libgmock-dev
@@ -53,6 +54,7 @@ test_packages=(
   desktop-file-utils
   appstream
   bash-completion
+  strace
 )
 
 # To build the Debian package (dpkg-buildpackage wants build-essential) and

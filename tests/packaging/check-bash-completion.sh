@@ -3,8 +3,9 @@
 # Debian's bash-completion loading the scripts by the command's name from
 # COMPLETIONS_DIR (an installed package's is .../share/bash-completion/
 # completions), and checks what is offered: the options each program's own
-# --help names, and after --list, --due and --export-ical the work files
-# (.DAT in any case) and folders, nothing else.
+# --help names, after --list, --due and --export-ical the work files (.DAT
+# in any case) and folders, after --import-ical the iCalendar files (.ics)
+# and folders and then the work files, nothing else.
 #
 # Usage: check-bash-completion.sh COMPLETIONS_DIR PIPTUB TUB_INFO
 #        check-bash-completion.sh --data-dirs DIRS PIPTUB TUB_INFO
@@ -35,7 +36,8 @@ else
 fi
 piptub=$1
 tub_info=$2
-touch "$work/files/JOB.DAT" "$work/files/work.dat" "$work/files/Notes.txt" "$work/files/OLD/X.Dat"
+touch "$work/files/JOB.DAT" "$work/files/work.dat" "$work/files/Notes.txt" "$work/files/OLD/X.Dat" \
+  "$work/files/tasks.ics" "$work/files/OLD/Year.ICS"
 
 # The words bash offers at the end of LINE, sorted, one a line: the
 # completion is loaded on demand, as at a first Tab in an interactive shell.
@@ -89,6 +91,11 @@ for option in --list --due --export-ical; do
 done
 expect "piptub --list w" "work.dat"
 expect "piptub --due OLD/" "OLD/X.Dat"
+expect "piptub --import-ical " $'OLD\ntasks.ics'
+expect "piptub --import-ical OLD/" "OLD/Year.ICS"
+expect "piptub --import-ical tasks.ics " $'JOB.DAT\nOLD\nwork.dat'
+expect "piptub --import-ical tasks.ics JOB.DAT " ""
+expect "piptub --export-ical JOB.DAT " ""
 expect "piptub --help " ""
 expect "piptub --list JOB.DAT " ""
 expect "piptub JOB" ""
