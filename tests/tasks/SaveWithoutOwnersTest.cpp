@@ -81,7 +81,7 @@ TEST_F(SaveWithoutOwnersTest, AddDeleteAndCommentsSaveWhereNoOwnerOrModeCanBeKep
 // The same on a real FAT file system, where FUSE can be used.
 TEST_F(SaveWithoutOwnersTest, AddDeleteAndCommentsSaveOnAFatStick) {
   FatStick stick;
-  if (!stick.mount(folder.path())) GTEST_SKIP() << "no FUSE mount of a FAT image here";
+  if (!stick.mount(folder.path())) GTEST_SKIP() << FatStick::unavailable;
   console.useFolders(stick.path(), stick.path());
   for (std::size_t index = 0; index < std::size(saves); ++index) {
     // Written anew: fusefat cannot cut a file short.
@@ -98,7 +98,7 @@ TEST_F(SaveWithoutOwnersTest, AddDeleteAndCommentsSaveOnAFatStick) {
 // refused permission gets: the save reports the full disk it is.
 TEST_F(SaveWithoutOwnersTest, AFullFatStickIsReportedAsAFullDisk) {
   FatStick stick;
-  if (!stick.mount(folder.path())) GTEST_SKIP() << "no FUSE mount of a FAT image here";
+  if (!stick.mount(folder.path())) GTEST_SKIP() << FatStick::unavailable;
   console.useFolders(stick.path(), stick.path());
   folder.write("stick/JOB.DAT", old);
   {
