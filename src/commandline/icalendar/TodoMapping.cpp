@@ -162,10 +162,13 @@ std::vector<std::pair<std::size_t, std::size_t>> piecesOf(const std::string& lin
   std::vector<std::pair<std::size_t, std::size_t>> pieces;
   std::size_t start = 0;
   while (line.size() - start > commentLength) {
-    const std::size_t space = line.rfind(' ', start + commentLength);
-    if (space != std::string::npos && space > start) {
-      pieces.emplace_back(start, space - start);
-      start = space + 1;
+    // The last blank among the 51 bytes after the piece's first: a search
+    // that went on back to the line's start would make a long text without
+    // blanks cost its length squared.
+    const std::size_t space = std::string_view(line).substr(start + 1, commentLength).rfind(' ');
+    if (space != std::string_view::npos) {
+      pieces.emplace_back(start, space + 1);
+      start += space + 2;
     } else {
       pieces.emplace_back(start, commentLength);
       start += commentLength;
