@@ -76,12 +76,39 @@ std::vector<std::vector<const ContentLine*>> todoLines(const std::vector<Content
   return todos;
 }
 
+// The text with every line longer than libical reads in one go folded
+// (RFC 5545: a line end and a blank, which unfolding takes out again), so
+// that it means the same to libical. Its parser looks for the end of a line
+// afresh for every 80 bytes it takes of it, so that one unfolded line of a
+// few megabytes would cost minutes; folded, every line costs its length.
+std::string foldedForParser(std::string_view text) {
+  constexpr std::size_t longest = 960;
+  std::string folded;
+  folded.reserve(text.size() + text.size() / longest * 3);
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    // The line without its line end, which stays at its end.
+    std::size_t body = end;
+    if (body > start && text[body - 1] == '\n') --body;
+    if (body > start && text[body - 1] == '\r') --body;
+    for (std::size_t at = start; body - at > longest; at += longest) {
+      folded.append(text.substr(at, longest));
+      folded += "\r\n ";
+      start = at + longest;
+    }
+    folded.append(text.substr(start, end - start));
+    start = end;
+  }
+  return folded;
+}
+
 // What libical finds wrong with one content line read on its own; empty
 // when it reads it. libical's words, without its note that it drops the
 // property (nothing is dropped here: the text is refused).
 std::string problemOf(const IcalLibrary& ical, const std::string& line) {
   const std::string alone = "BEGIN:VCALENDAR\r\n" + line + "\r\nEND:VCALENDAR\r\n";
-  const Component calendar = ownedComponent(ical, ical.parse(alone.c_str()));
+  const Component calendar = ownedComponent(ical, ical.parse(foldedForParser(alone).c_str()));
   if (!calendar) return "libical cannot read it";
   icalproperty* error = ical.firstProperty(calendar.get(), ICAL_XLICERROR_PROPERTY);
   if (!error) return {};
@@ -160,7 +187,7 @@ ParsedCalendar parseCalendar(const IcalLibrary& ical, std::string_view text) {
   if (std::optional<ParsedCalendar> problem = structureProblem(lines)) return std::move(*problem);
 
   ParsedCalendar parsed;
-  parsed.root = ownedComponent(ical, ical.parse(std::string(text).c_str()));
+  parsed.root = ownedComponent(ical, ical.parse(foldedForParser(text).c_str()));
   const icalcomponent_kind kind = parsed.root ? ical.kindOf(parsed.root.get()) : ICAL_NO_COMPONENT;
   if (kind != ICAL_VCALENDAR_COMPONENT && kind != ICAL_XROOT_COMPONENT)
     return refused(lines.back().line, "the text ends inside the calendar: END:VCALENDAR is missing");
