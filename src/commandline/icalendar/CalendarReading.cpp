@@ -1,5 +1,6 @@
 #include "commandline/icalendar/CalendarReading.h"
 
+#include <algorithm>
 #include <cctype>
 #include <initializer_list>
 #include <optional>
@@ -127,6 +128,79 @@ const ContentLine* lineNamed(const std::vector<const ContentLine*>& lines,
   return nullptr;
 }
 
+// The value of a content line as the text has it: what follows the colon
+// that ends its name and parameters (a parameter value in double quotes may
+// hold colons).
+std::string_view rawValueOf(std::string_view line) {
+  bool quoted = false;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    if (line[at] == '"') quoted = !quoted;
+    if (line[at] == ':' && !quoted) return line.substr(at + 1);
+  }
+  return {};
+}
+
+constexpr std::string_view blanks = " \t";
+
+bool isBlank(std::string_view value) { return value.find_first_not_of(blanks) == std::string_view::npos; }
+
+// The texts whose blanks at their ends are part of an entry's fields: a task
+// typed with a blank at its end, a comment line of blanks alone.
+struct KeptText {
+  std::string_view name;
+  icalproperty_kind kind;
+};
+constexpr KeptText keptTexts[] = {{"SUMMARY", ICAL_SUMMARY_PROPERTY}, {"DESCRIPTION", ICAL_DESCRIPTION_PROPERTY}};
+
+bool isBlankKeptText(const std::string& line) {
+  for (const KeptText& kept : keptTexts)
+    if (nameOf(line) == kept.name) return isBlank(rawValueOf(line));
+  return false;
+}
+
+// libical drops the blanks at the start and the end of every value, and a
+// value of blanks alone with its whole property (noting that in an
+// X-LIC-ERROR). For SUMMARY and DESCRIPTION, whose blanks an entry holds,
+// they are put back as the to-do's text has them.
+void keepBlanks(const IcalLibrary& ical, icalcomponent* todo, const std::vector<const ContentLine*>& lines) {
+  for (const KeptText& kept : keptTexts) {
+    const ContentLine* line = lineNamed(lines, {kept.name});
+    if (!line) continue;
+    const std::string_view raw = rawValueOf(line->text);
+    icalproperty* property = ical.firstProperty(todo, kept.kind);
+    if (isBlank(raw)) {
+      if (property || raw.empty()) continue;
+      const std::string value(raw);
+      ical.addProperty(todo, kept.kind == ICAL_SUMMARY_PROPERTY ? ical.newSummary(value.c_str())
+                                                                : ical.newDescription(value.c_str()));
+      const std::string note = "No value for " + std::string(kept.name) + " property";
+      for (icalproperty* error = ical.firstProperty(todo, ICAL_XLICERROR_PROPERTY); error;) {
+        icalproperty* next = ical.nextProperty(todo, ICAL_XLICERROR_PROPERTY);
+        if (const char* text = ical.errorTextOf(error); text && std::string_view(text).substr(0, note.size()) == note) {
+          ical.removeProperty(todo, error);
+          ical.freeProperty(error);
+        }
+        error = next;
+      }
+      continue;
+    }
+    if (!property) continue;
+    const char* read = kept.kind == ICAL_SUMMARY_PROPERTY ? ical.summaryOf(property) : ical.descriptionOf(property);
+    std::string_view value = read ? read : "";
+    const std::string_view lead = raw.substr(0, raw.find_first_not_of(blanks));
+    const std::string_view trail = raw.substr(raw.find_last_not_of(blanks) + 1);
+    const std::size_t valueStart = std::min(value.size(), value.find_first_not_of(blanks));
+    value.remove_prefix(valueStart);
+    value.remove_suffix(value.size() - (value.find_last_not_of(blanks) + 1));
+    const std::string whole = std::string(lead) + std::string(value) + std::string(trail);
+    if (whole == (read ? read : "")) continue;
+    if (kept.kind == ICAL_SUMMARY_PROPERTY)
+      ical.setSummary(property, whole.c_str());
+    else
+      ical.setDescription(property, whole.c_str());
+  }
+}
+
 // A refusal, its text fit for a terminal: it shows lines of the input.
 ParsedCalendar refused(int line, std::string_view problem) {
   constexpr std::size_t longest = 200;
@@ -198,10 +272,12 @@ ParsedCalendar parseCalendar(const IcalLibrary& ical, std::string_view text) {
   for (std::size_t n = 0; n < todos.size() && n < textTodos.size(); ++n) {
     for (const ContentLine* line : textTodos[n]) {
       if (nameOf(line->text) == "X-LIC-ERROR") continue;  // another reader's note, itself readable
+      if (isBlankKeptText(line->text)) continue;           // read below
       if (std::string problem = problemOf(ical, line->text); !problem.empty())
         return refused(line->line, line->text + ": " + problem);
     }
     icalcomponent* todo = todos[n];
+    keepBlanks(ical, todo, textTodos[n]);
     auto badTime = [&](std::initializer_list<std::string_view> names, const char* what) {
       const ContentLine* line = lineNamed(textTodos[n], names);
       return refused(line ? line->line : lines.back().line,

@@ -218,7 +218,7 @@ Reading readTodo(const IcalLibrary& ical, icalcomponent* todo, std::time_t now) 
   if (!entered && ical.firstProperty(todo, ICAL_DTSTAMP_PROPERTY)) entered = localDateOf(ical, ical.timeStampOf(todo));
   entry.dated = dateText(entered ? *entered : localDateOf(now));
 
-  // The description's lines, without the blank ones at its end.
+  // The description's lines, without the empty ones at its end.
   std::string description;
   if (icalproperty* property = ical.firstProperty(todo, ICAL_DESCRIPTION_PROPERTY))
     description = withLineFeeds(textValue(ical.descriptionOf(property)));
@@ -233,8 +233,8 @@ Reading readTodo(const IcalLibrary& ical, icalcomponent* todo, std::time_t now) 
     described.push_back(std::move(line));
     start = end + 1;
   }
-  auto blank = [](const TextLine& line) { return line.text.bytes.find_first_not_of(' ') == std::string::npos; };
-  while (!described.empty() && blank(described.back())) described.pop_back();
+  // (A line of blanks alone is a comment line typed so, and stays.)
+  while (!described.empty() && described.back().text.bytes.empty()) described.pop_back();
 
   // The due text: from DUE, else from the export's "Due-Date:" line.
   const std::optional<CalendarDate> due = dueOfTodo(ical, todo);

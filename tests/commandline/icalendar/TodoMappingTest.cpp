@@ -98,8 +98,7 @@ TodoEntry TodoMappingTest_roundTrip(const IcalLibrary& ical, const TaskEntry& en
 
 TEST_F(TodoMappingTest, EntriesWithEveryFieldAtItsLimitComeBackByteForByte) {
   // Every byte a field can hold that the export writes as itself: 32 to 255
-  // but the double quote, which the work file cannot hold. (libical drops
-  // blanks at the start of a value it reads, so no field starts with one.)
+  // but the double quote, which the work file cannot hold.
   std::string bytes;
   for (int byte = 33; byte < 256; ++byte)
     if (byte != '"') bytes += static_cast<char>(byte);
@@ -115,6 +114,24 @@ TEST_F(TodoMappingTest, EntriesWithEveryFieldAtItsLimitComeBackByteForByte) {
     EXPECT_EQ(fieldsOf(back.entry), fieldsOf(limit));
     EXPECT_FALSE(back.cut);
   }
+}
+
+TEST_F(TodoMappingTest, BlanksAtTheEndsOfATaskOrOfTheCommentsComeBackToo) {
+  // libical itself drops them, and refuses a value of blanks alone.
+  TaskEntry lead = taskEntry("  indented", "12-01-2026", "", "");
+  lead.comments = {" first", "last  ", "", "", ""};
+  TaskEntry trail = taskEntry("typed with a blank after it ", "12-01-2026", "", "7");
+  trail.comments = {"  ", "", "", "", ""};
+  TaskEntry blanks = taskEntry("   ", "12-01-2026", "", "");
+  blanks.comments = {"   ", "", "", "", ""};
+  for (const TaskEntry& entry : {lead, trail, blanks}) {
+    const TodoEntry back = TodoMappingTest_roundTrip(*ical, entry, now);
+    EXPECT_EQ(fieldsOf(back.entry), fieldsOf(entry));
+  }
+  // As another program may write them: after parameters, folded.
+  const TodoEntry read = fromTodo("SUMMARY;ALTREP=\"cid:a:b\": two \r\nDESCRIPTION:\r\n   \r\n");
+  EXPECT_EQ(fieldsOf(read.entry), fields(" two ", "12-31-2026", "", "", {"  "}));
+  EXPECT_EQ(parsed.root ? textOf(*ical, parsed.root.get()).find("X-LIC-ERROR") : 0, std::string::npos);
 }
 
 TEST_F(TodoMappingTest, ADueDateBeyondTheDueTextStaysADueDate) {
