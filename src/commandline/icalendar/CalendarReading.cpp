@@ -59,18 +59,21 @@ std::vector<ContentLine> contentLines(std::string_view text) {
 }
 
 // The properties of each VTODO as the text has them, in the order of the
-// text: the lines directly inside it (not inside an alarm within it).
+// text: the lines directly inside it (not inside an alarm within it). Only
+// the VTODOs of a VCALENDAR count, as in todosOf(): one that stands outside
+// every calendar, or inside another component, is no to-do of the calendar.
 std::vector<std::vector<const ContentLine*>> todoLines(const std::vector<ContentLine>& lines) {
   std::vector<std::vector<const ContentLine*>> todos;
   std::vector<std::string> open;
+  auto inCalendarTodo = [&open] { return open.size() == 2 && open[0] == "VCALENDAR" && open[1] == "VTODO"; };
   for (const ContentLine& line : lines) {
     const std::string name = nameOf(line.text);
     if (name == "BEGIN") {
       open.push_back(upperCase(valueOf(line.text)));
-      if (open.back() == "VTODO") todos.emplace_back();
+      if (inCalendarTodo()) todos.emplace_back();
     } else if (name == "END") {
       if (!open.empty()) open.pop_back();
-    } else if (!open.empty() && open.back() == "VTODO" && !todos.empty()) {
+    } else if (inCalendarTodo() && !todos.empty()) {
       todos.back().push_back(&line);
     }
   }

@@ -52,14 +52,15 @@ TEST(CalendarReadingTest, WhatOnlyOtherComponentsGetWrongOrAnotherReaderNotedIsR
   const std::unique_ptr<IcalLibrary> ical = IcalLibrary::load();
   ASSERT_TRUE(ical) << "libical.so.3 cannot be loaded";
   // A byte-order mark, LF line ends, an event libical cannot read, an alarm
-  // inside the to-do with a bad line, and an X-LIC-ERROR another program kept:
-  // the to-dos themselves are sound.
+  // inside the to-do with a bad line, an X-LIC-ERROR another program kept,
+  // and a bad to-do outside every calendar: the calendars' to-dos are sound.
   const std::string text =
       "\xef\xbb\xbf"
       "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nDTSTART:never\nEND:VEVENT\n"
       "BEGIN:VTODO\nSUMMARY:one\nX-LIC-ERROR:noted elsewhere\n"
       "BEGIN:VALARM\nTRIGGER:whenever\nEND:VALARM\nEND:VTODO\n"
       "BEGIN:VTODO\nSUMMARY:two\nEND:VTODO\nEND:VCALENDAR\n"
+      "BEGIN:VTODO\nSUMMARY:outside every calendar  \nDUE:never\nEND:VTODO\n"
       "BEGIN:VCALENDAR\nBEGIN:VTODO\nSUMMARY:three\nEND:VTODO\nEND:VCALENDAR\n";
   const ParsedCalendar parsed = parseCalendar(*ical, text);
   EXPECT_EQ(parsed.problem, "");
