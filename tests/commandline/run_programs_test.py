@@ -381,6 +381,10 @@ class ImportTest(FolderTest):
         missing = self.import_ical("missing.ics")
         self.assertEqual(missing.returncode, 2)
         self.assertTrue(missing.stderr.decode().startswith("piptub: missing.ics: error 53: "), missing.stderr)
+        device = self.import_ical("/dev/zero")
+        self.assertEqual((device.returncode, device.stdout), (2, b""))
+        self.assertEqual(device.stderr.decode(), "piptub: /dev/zero: error 75: The name is not a regular file or a "
+                                                 "pipe (a folder or a device), so it is not read.\n")
         self.assertEqual(sorted(os.listdir(self.folder.path)), ["JOB.DAT"])
 
 
