@@ -172,10 +172,12 @@ void keepBlanks(const IcalLibrary& ical, icalcomponent* todo, const std::vector<
     const std::string_view raw = rawValueOf(line->text);
     icalproperty* property = ical.firstProperty(todo, kept.kind);
     if (isBlank(raw)) {
-      if (property || raw.empty()) continue;
+      if (property) continue;
+      // (An empty value is as good as none.)
       const std::string value(raw);
-      ical.addProperty(todo, kept.kind == ICAL_SUMMARY_PROPERTY ? ical.newSummary(value.c_str())
-                                                                : ical.newDescription(value.c_str()));
+      if (!value.empty())
+        ical.addProperty(todo, kept.kind == ICAL_SUMMARY_PROPERTY ? ical.newSummary(value.c_str())
+                                                                  : ical.newDescription(value.c_str()));
       const std::string note = "No value for " + std::string(kept.name) + " property";
       for (icalproperty* error = ical.firstProperty(todo, ICAL_XLICERROR_PROPERTY); error;) {
         icalproperty* next = ical.nextProperty(todo, ICAL_XLICERROR_PROPERTY);

@@ -133,6 +133,9 @@ TEST_F(TodoMappingTest, BlanksAtTheEndsOfATaskOrOfTheCommentsComeBackToo) {
   const TodoEntry read = fromTodo("SUMMARY;ALTREP=\"cid:a:b\": two \r\nDESCRIPTION:\r\n   \r\n");
   EXPECT_EQ(fieldsOf(read.entry), fields(" two ", "12-31-2026", "", "", {"  "}));
   EXPECT_EQ(parsed.root ? textOf(*ical, parsed.root.get()).find("X-LIC-ERROR") : 0, std::string::npos);
+  // Empty values are none.
+  EXPECT_EQ(fieldsOf(fromTodo("SUMMARY:\r\nDESCRIPTION:\r\n").entry), fields("", "12-31-2026", "", ""));
+  EXPECT_EQ(parsed.root ? textOf(*ical, parsed.root.get()).find("X-LIC-ERROR") : 0, std::string::npos);
 }
 
 TEST_F(TodoMappingTest, ALongSummaryOrDescriptionGivesItsFirstLinesAndKeepsTheRestAsCut) {
