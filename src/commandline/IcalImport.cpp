@@ -47,7 +47,12 @@ bool readSource(const std::string& source, Context& context, std::string& text) 
     code = pipe.bad() || !pipe.is_open() ? errors::deviceIoError : 0;
   }
   if (code) {
-    context.err << name << ": " << source << ": error " << code << ": " << errorMeaning(code) << '\n';
+    // The meaning the work files' readers give 75 speaks of a work file.
+    context.err << name << ": " << source << ": error " << code << ": "
+                << (code == errors::pathFileAccess
+                        ? "The name is not a regular file or a pipe (a folder or a device), so it is not read."
+                        : errorMeaning(code))
+                << '\n';
     return false;
   }
   return true;

@@ -302,6 +302,19 @@ class ImportTest(FolderTest):
         strip = lambda todos: [dict(todo, UID=None) for todo in todos]
         self.assertEqual(strip(self.todos(other)), strip(self.todos(exported)))
 
+    def test_an_export_of_fields_with_blanks_at_their_ends_adds_nothing_to_its_own_file(self):
+        # Typed so: a blank after the task, a comment line of blanks alone.
+        entries = (record("call Bob ", comments=("ring twice", "   ")) + record("   ", comments=("   ",))
+                   + record("  indented", reference="7", comments=(" first",)))
+        self.folder.write("JOB.DAT", entries)
+        exported, _ = self.export()
+        self.folder.write("jobs.ics", exported)
+        self.assert_imported(self.import_ical("jobs.ics"),
+                             "JOB.DAT: 0 to-dos added, 3 already there, 0 completed left out")
+        self.assert_imported(self.import_ical("jobs.ics", "NEW"),
+                             "NEW.DAT: 3 to-dos added, 0 already there, 0 completed left out")
+        self.assertEqual(self.read("NEW.DAT"), entries)
+
     def test_to_dos_another_program_wrote_and_twins(self):
         berlin = datetime.datetime(2027, 3, 1, 23, 30, tzinfo=zoneinfo.ZoneInfo("Europe/Berlin"))
         text = calendar_of(
@@ -381,6 +394,10 @@ class ImportTest(FolderTest):
         missing = self.import_ical("missing.ics")
         self.assertEqual(missing.returncode, 2)
         self.assertTrue(missing.stderr.decode().startswith("piptub: missing.ics: error 53: "), missing.stderr)
+        device = self.import_ical("/dev/zero")
+        self.assertEqual((device.returncode, device.stdout), (2, b""))
+        self.assertEqual(device.stderr.decode(), "piptub: /dev/zero: error 75: The name is not a regular file or a "
+                                                 "pipe (a folder or a device), so it is not read.\n")
         self.assertEqual(sorted(os.listdir(self.folder.path)), ["JOB.DAT"])
 
 

@@ -20,7 +20,9 @@ struct ParsedCalendar {
 // begin with BEGIN:VCALENDAR, holds a NUL byte or ends inside the calendar;
 // and a VTODO with a property that libical cannot read, or a DUE, CREATED
 // or DTSTAMP that names no date or time. The line is where the text
-// shows the problem: the first line of that property.
+// shows the problem: the first line of that property. SUMMARY and
+// DESCRIPTION keep the blanks at their ends (libical drops them, and a value
+// of blanks alone with its property): a field may begin or end with blanks.
 ParsedCalendar parseCalendar(const IcalLibrary& ical, std::string_view text);
 
 // Whether a time libical read names a real date (years 1 to 9999) and, when

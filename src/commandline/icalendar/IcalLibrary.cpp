@@ -42,6 +42,8 @@ std::unique_ptr<IcalLibrary> IcalLibrary::load(const char* libraryName) {
                         lookUp(library, "icalproperty_get_created", ical->createdOf) &&
                         lookUp(library, "icalproperty_get_uid", ical->uidOf) &&
                         lookUp(library, "icalproperty_get_xlicerror", ical->errorTextOf) &&
+                        lookUp(library, "icalproperty_set_summary", ical->setSummary) &&
+                        lookUp(library, "icalproperty_set_description", ical->setDescription) &&
                         lookUp(library, "icaltimezone_get_utc_timezone", ical->utcZone) &&
                         lookUp(library, "icaltime_from_timet_with_zone", ical->timeFromTimeT) &&
                         lookUp(library, "icaltime_as_timet_with_zone", ical->timeTOf);

@@ -48,6 +48,8 @@ struct IcalLibrary {
   decltype(&::icalproperty_get_created) createdOf;
   decltype(&::icalproperty_get_uid) uidOf;
   decltype(&::icalproperty_get_xlicerror) errorTextOf;
+  decltype(&::icalproperty_set_summary) setSummary;
+  decltype(&::icalproperty_set_description) setDescription;
 
   // Times.
   decltype(&::icaltimezone_get_utc_timezone) utcZone;

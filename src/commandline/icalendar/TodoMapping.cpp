@@ -147,6 +147,15 @@ std::optional<CalendarDate> dueOfTodo(const IcalLibrary& ical, icalcomponent* to
   return localDateOf(ical, ical.dueOf(todo));
 }
 
+// The start of a text that is made field text: no more than five comment
+// lines and a task can take, even when each character becomes one byte and
+// breaks between words leave some room unused. What lies beyond is cut, and
+// so is never made field text, which costs some bytes for each of its own.
+std::string_view readablePart(std::string_view text) {
+  constexpr std::size_t longest = 4096;
+  return text.substr(0, longest);
+}
+
 // One line of comment text on its way into the comment lines.
 struct TextLine {
   FieldText text;
@@ -161,10 +170,13 @@ std::vector<std::pair<std::size_t, std::size_t>> piecesOf(const std::string& lin
   std::vector<std::pair<std::size_t, std::size_t>> pieces;
   std::size_t start = 0;
   while (line.size() - start > commentLength) {
-    const std::size_t space = line.rfind(' ', start + commentLength);
-    if (space != std::string::npos && space > start) {
-      pieces.emplace_back(start, space - start);
-      start = space + 1;
+    // The last blank among the 51 bytes after the piece's first: a search
+    // that went on back to the line's start would make a long text without
+    // blanks cost its length squared.
+    const std::size_t space = std::string_view(line).substr(start + 1, commentLength).rfind(' ');
+    if (space != std::string_view::npos) {
+      pieces.emplace_back(start, space + 1);
+      start += space + 2;
     } else {
       pieces.emplace_back(start, commentLength);
       start += commentLength;
@@ -190,7 +202,7 @@ Reading readTodo(const IcalLibrary& ical, icalcomponent* todo, std::time_t now) 
   std::string summary;
   if (icalproperty* property = ical.firstProperty(todo, ICAL_SUMMARY_PROPERTY))
     summary = withLineFeeds(textValue(ical.summaryOf(property)));
-  FieldText task = fieldTextOf(summary);
+  FieldText task = fieldTextOf(readablePart(summary));
   if (task.bytes.size() > taskLength) {
     std::size_t end = task.bytes.rfind(' ', taskLength);
     std::size_t rest = end + 1;
@@ -214,23 +226,39 @@ Reading readTodo(const IcalLibrary& ical, icalcomponent* todo, std::time_t now) 
   if (!entered && ical.firstProperty(todo, ICAL_DTSTAMP_PROPERTY)) entered = localDateOf(ical, ical.timeStampOf(todo));
   entry.dated = dateText(entered ? *entered : localDateOf(now));
 
-  // The description's lines, without the blank ones at its end.
+  // The description's lines, without the empty ones at its end.
   std::string description;
   if (icalproperty* property = ical.firstProperty(todo, ICAL_DESCRIPTION_PROPERTY))
     description = withLineFeeds(textValue(ical.descriptionOf(property)));
-  std::vector<TextLine> described;
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  // each line's start and length
   for (std::size_t start = 0; start <= description.size();) {
     std::size_t end = description.find('\n', start);
     if (end == std::string::npos) end = description.size();
-    TextLine line;
-    line.text = fieldTextOf(std::string_view(description).substr(start, end - start));
-    line.descriptionAt = start;
-    line.sourceLength = end - start;
-    described.push_back(std::move(line));
+    spans.emplace_back(start, end - start);
     start = end + 1;
   }
-  auto blank = [](const TextLine& line) { return line.text.bytes.find_first_not_of(' ') == std::string::npos; };
-  while (!described.empty() && blank(described.back())) described.pop_back();
+  auto lineText = [&](std::size_t n) {
+    return fieldTextOf(readablePart(std::string_view(description).substr(spans[n].first, spans[n].second)));
+  };
+  // Only the first lines can reach the five comment lines (each fills one
+  // at least), and only the last ones can be the export's "Reference:" and
+  // "Due-Date:" lines, the last line kept and the empty ones after it; the
+  // lines between are cut whatever they say, so they are not made field
+  // text (a description of millions of lines costs no more than its size).
+  std::size_t tailFrom = spans.size();
+  for (std::size_t lastLines = 0; tailFrom > 0 && lastLines < 3;)
+    if (!lineText(--tailFrom).bytes.empty()) ++lastLines;
+  std::vector<TextLine> described;
+  for (std::size_t n = 0; n < spans.size(); ++n) {
+    if (n > commentLines && n < tailFrom) n = tailFrom;
+    TextLine line;
+    line.text = lineText(n);
+    line.descriptionAt = spans[n].first;
+    line.sourceLength = spans[n].second;
+    described.push_back(std::move(line));
+  }
+  // (A line of blanks alone is a comment line typed so, and stays.)
+  while (!described.empty() && described.back().text.bytes.empty()) described.pop_back();
 
   // The due text: from DUE, else from the export's "Due-Date:" line.
   const std::optional<CalendarDate> due = dueOfTodo(ical, todo);

@@ -52,14 +52,15 @@ TEST(CalendarReadingTest, WhatOnlyOtherComponentsGetWrongOrAnotherReaderNotedIsR
   const std::unique_ptr<IcalLibrary> ical = IcalLibrary::load();
   ASSERT_TRUE(ical) << "libical.so.3 cannot be loaded";
   // A byte-order mark, LF line ends, an event libical cannot read, an alarm
-  // inside the to-do with a bad line, and an X-LIC-ERROR another program kept:
-  // the to-dos themselves are sound.
+  // inside the to-do with a bad line, an X-LIC-ERROR another program kept,
+  // and a bad to-do outside every calendar: the calendars' to-dos are sound.
   const std::string text =
       "\xef\xbb\xbf"
       "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nDTSTART:never\nEND:VEVENT\n"
       "BEGIN:VTODO\nSUMMARY:one\nX-LIC-ERROR:noted elsewhere\n"
       "BEGIN:VALARM\nTRIGGER:whenever\nEND:VALARM\nEND:VTODO\n"
       "BEGIN:VTODO\nSUMMARY:two\nEND:VTODO\nEND:VCALENDAR\n"
+      "BEGIN:VTODO\nSUMMARY:outside every calendar  \nDUE:never\nEND:VTODO\n"
       "BEGIN:VCALENDAR\nBEGIN:VTODO\nSUMMARY:three\nEND:VTODO\nEND:VCALENDAR\n";
   const ParsedCalendar parsed = parseCalendar(*ical, text);
   EXPECT_EQ(parsed.problem, "");
@@ -67,6 +68,32 @@ TEST(CalendarReadingTest, WhatOnlyOtherComponentsGetWrongOrAnotherReaderNotedIsR
   for (icalcomponent* todo : todosOf(*ical, parsed.root.get()))
     summaries.emplace_back(ical->summaryOf(ical->firstProperty(todo, ICAL_SUMMARY_PROPERTY)));
   EXPECT_EQ(summaries, (std::vector<std::string>{"one", "two", "three"}));
+}
+
+TEST(CalendarReadingTest, LongLinesThatNoProgramFoldedReadAsTheyAre) {
+  const std::unique_ptr<IcalLibrary> ical = IcalLibrary::load();
+  ASSERT_TRUE(ical) << "libical.so.3 cannot be loaded";
+  // Blanks and two-byte characters all along, and escaped commas and line
+  // breaks, with CR LF and with LF line ends; a folded line after them.
+  std::string summary;
+  for (int n = 1; summary.size() < 5000; ++n) summary += n % 7 == 0 ? " " : n % 11 == 0 ? "\xc3\xa9" : "x";
+  std::string description, escaped;
+  for (int n = 0; n < 500; ++n) {
+    description += "words,\n";
+    escaped += "words\\,\\n";  // 9 bytes: the folds fall on every one of them
+  }
+  for (const std::string lineEnd : {"\r\n", "\n"}) {
+    const std::string text = "BEGIN:VCALENDAR" + lineEnd + "BEGIN:VTODO" + lineEnd + "SUMMARY:" + summary + "z" +
+                             lineEnd + "DESCRIPTION:" + escaped + "end" + lineEnd + "UID:fol" + lineEnd + " ded" +
+                             lineEnd + "END:VTODO" + lineEnd + "END:VCALENDAR" + lineEnd;
+    const ParsedCalendar parsed = parseCalendar(*ical, text);
+    ASSERT_EQ(parsed.problem, "");
+    const std::vector<icalcomponent*> todos = todosOf(*ical, parsed.root.get());
+    ASSERT_EQ(todos.size(), 1u);
+    EXPECT_EQ(ical->summaryOf(ical->firstProperty(todos[0], ICAL_SUMMARY_PROPERTY)), summary + "z");
+    EXPECT_EQ(ical->descriptionOf(ical->firstProperty(todos[0], ICAL_DESCRIPTION_PROPERTY)), description + "end");
+    EXPECT_EQ(ical->uidOf(ical->firstProperty(todos[0], ICAL_UID_PROPERTY)), std::string("folded"));
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "commandline/icalendar/CalendarReading.h"
+#include "commandline/icalendar/CalendarText.h"
 #include "support/TaskEntries.h"
 #include "tasks/WorkFileRecord.h"
 
@@ -98,8 +99,7 @@ TodoEntry TodoMappingTest_roundTrip(const IcalLibrary& ical, const TaskEntry& en
 
 TEST_F(TodoMappingTest, EntriesWithEveryFieldAtItsLimitComeBackByteForByte) {
   // Every byte a field can hold that the export writes as itself: 32 to 255
-  // but the double quote, which the work file cannot hold. (libical drops
-  // blanks at the start of a value it reads, so no field starts with one.)
+  // but the double quote, which the work file cannot hold.
   std::string bytes;
   for (int byte = 33; byte < 256; ++byte)
     if (byte != '"') bytes += static_cast<char>(byte);
@@ -115,6 +115,57 @@ TEST_F(TodoMappingTest, EntriesWithEveryFieldAtItsLimitComeBackByteForByte) {
     EXPECT_EQ(fieldsOf(back.entry), fieldsOf(limit));
     EXPECT_FALSE(back.cut);
   }
+}
+
+TEST_F(TodoMappingTest, BlanksAtTheEndsOfATaskOrOfTheCommentsComeBackToo) {
+  // libical itself drops them, and refuses a value of blanks alone.
+  TaskEntry lead = taskEntry("  indented", "12-01-2026", "", "");
+  lead.comments = {" first", "last  ", "", "", ""};
+  TaskEntry trail = taskEntry("typed with a blank after it ", "12-01-2026", "", "7");
+  trail.comments = {"  ", "", "", "", ""};
+  TaskEntry blanks = taskEntry("   ", "12-01-2026", "", "");
+  blanks.comments = {"   ", "", "", "", ""};
+  for (const TaskEntry& entry : {lead, trail, blanks}) {
+    const TodoEntry back = TodoMappingTest_roundTrip(*ical, entry, now);
+    EXPECT_EQ(fieldsOf(back.entry), fieldsOf(entry));
+  }
+  // As another program may write them: after parameters, folded.
+  const TodoEntry read = fromTodo("SUMMARY;ALTREP=\"cid:a:b\": two \r\nDESCRIPTION:\r\n   \r\n");
+  EXPECT_EQ(fieldsOf(read.entry), fields(" two ", "12-31-2026", "", "", {"  "}));
+  EXPECT_EQ(parsed.root ? textOf(*ical, parsed.root.get()).find("X-LIC-ERROR") : 0, std::string::npos);
+  // Empty values are none.
+  EXPECT_EQ(fieldsOf(fromTodo("SUMMARY:\r\nDESCRIPTION:\r\n").entry), fields("", "12-31-2026", "", ""));
+  EXPECT_EQ(parsed.root ? textOf(*ical, parsed.root.get()).find("X-LIC-ERROR") : 0, std::string::npos);
+}
+
+TEST_F(TodoMappingTest, ALongSummaryOrDescriptionGivesItsFirstLinesAndKeepsTheRestAsCut) {
+  // Thousands of lines, the export's own last lines after them.
+  std::string lines, rest;
+  for (int n = 1; n <= 3000; ++n) (n <= 5 ? lines : rest) += std::to_string(n) + "\\n";
+  lines += rest + "\\n\\nReference: R\\nDue-Date: 7\\n\\n";
+  TodoEntry read = fromTodo("SUMMARY:a\r\nDESCRIPTION:" + lines + "\r\n");
+  EXPECT_EQ(fieldsOf(read.entry), fields("a", "12-31-2026", "7", "R", {"1", "2", "3", "4", "5"}));
+  EXPECT_TRUE(read.cut);
+  std::string cutText;
+  for (int n = 6; n <= 3000; ++n) cutText += std::to_string(n) + "\n";
+  EXPECT_EQ(read.cutText, cutText + "\n");
+  // One line of words far longer than five comment lines, in the summary
+  // and in the description.
+  std::string words;
+  for (int n = 0; n < 2000; ++n) words += "word" + std::to_string(n % 10) + (n % 3 ? " " : "\xc3\xa9 ");
+  words += "end";
+  read = fromTodo("SUMMARY:" + words + "\r\nDESCRIPTION:" + words + "\r\n");
+  const std::string cp437 = "word0\x82 word1 word2 word3\x82 word4";
+  EXPECT_EQ(read.entry.job, cp437);
+  EXPECT_EQ(read.entry.comments[0], "word5 word6\x82 word7 word8 word9\x82 word0 word1 word2\x82");
+  EXPECT_TRUE(read.cut);
+  EXPECT_EQ(read.cutText, words);
+  // The description alone: its five lines, then what is cut, make it whole.
+  read = fromTodo("SUMMARY:a\r\nDESCRIPTION:" + words + "\r\n");
+  std::string shown;
+  for (const std::string& line : read.entry.comments) shown += line + " ";
+  EXPECT_EQ(shown + fieldTextOf(read.cutText).bytes, fieldTextOf(words).bytes);
+  EXPECT_EQ(read.entry.comments[4].size(), 50u);
 }
 
 TEST_F(TodoMappingTest, ADueDateBeyondTheDueTextStaysADueDate) {
