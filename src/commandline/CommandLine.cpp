@@ -19,14 +19,52 @@ struct Option {
 constexpr Option piptubOptions[] = {
     {"--help", Action::help, false},           {"--version", Action::version, false},
     {"--list", Action::list, true},            {"--due", Action::due, true},
-    {"--export-ical", Action::exportIcal, true},
+    {"--export-ical", Action::exportIcal, true}, {"--sync", Action::sync, true},
 };
+constexpr const char* acceptEmptyOption = "--sync-accept-empty";
 constexpr Option tubInfoOptions[] = {
     {"--help", Action::help, false},
     {"--version", Action::version, false},
 };
 
-Request badRequest(std::string problem) { return Request{Action::bad, {}, std::move(problem)}; }
+Request badRequest(std::string problem) {
+  Request request;
+  request.action = Action::bad;
+  request.problem = std::move(problem);
+  return request;
+}
+
+// --sync URL [FILE], with --sync-accept-empty anywhere after --sync.
+Request syncRequest(const std::vector<std::string>& arguments) {
+  Request request;
+  request.action = Action::sync;
+  std::vector<std::string> operands;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == acceptEmptyOption)
+      request.acceptEmpty = true;
+    else if (arguments[i].size() > 1 && arguments[i][0] == '-')
+      return badRequest("unexpected option '" + arguments[i] + "' after --sync");
+    else
+      operands.push_back(arguments[i]);
+  }
+  if (operands.empty()) return badRequest("--sync needs the URL of a calendar collection");
+  if (operands.size() > 2) return badRequest("--sync takes a URL and one file name at most");
+  request.url = operands[0];
+  if (request.url.rfind("http://", 0) != 0 && request.url.rfind("https://", 0) != 0)
+    return badRequest("--sync: the URL must begin with http:// or https://: '" + request.url + "'");
+  const std::size_t start = request.url.find("://") + 3;
+  const std::size_t end = request.url.find_first_of("/?#", start);
+  if (request.url.substr(start, end == std::string::npos ? std::string::npos : end - start).find('@') !=
+      std::string::npos)
+    return badRequest("--sync: the URL holds a login; put it in ~/.netrc instead (machine HOST login NAME password PASSWORD)");
+  if (request.url.find_first_of("?#") != std::string::npos)
+    return badRequest("--sync: the URL of a collection has no query or fragment");
+  if (operands.size() == 2) {
+    request.file = operands[1];
+    if (request.file.empty()) return badRequest("--sync: the file name is empty");
+  }
+  return request;
+}
 
 }  // namespace
 
@@ -47,7 +85,9 @@ Request parseArguments(ProgramKind program, const std::vector<std::string>& argu
     if (first.size() > 1 && first[0] == '-') return badRequest("unrecognised option '" + first + "'");
     return badRequest("unexpected argument '" + first + "'");
   }
-  Request request{found->action, {}, {}};
+  if (found->action == Action::sync) return syncRequest(arguments);
+  Request request;
+  request.action = found->action;
   if (arguments.size() == 1) return request;
   if (!found->takesFile) return badRequest(std::string(found->name) + " takes no further arguments");
   if (arguments.size() > 2) return badRequest(std::string(found->name) + " takes one file name at most");

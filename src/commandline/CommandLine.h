@@ -23,6 +23,7 @@ enum class Action {
   list,        // --list [FILE]
   due,         // --due [FILE]
   exportIcal,  // --export-ical [FILE]
+  sync,        // --sync URL [FILE] [--sync-accept-empty]
   bad,         // anything else
 };
 
@@ -30,6 +31,8 @@ struct Request {
   Action action = Action::screen;
   std::string file;     // FILE as given; empty for JOB.DAT
   std::string problem;  // for a bad request, what is wrong with it
+  std::string url;      // --sync: the calendar collection
+  bool acceptEmpty = false;  // --sync-accept-empty: an emptied side may empty the other
 };
 
 // What the arguments after the program's name ask for.
@@ -49,7 +52,7 @@ struct Context {
 int answerAboutProgram(ProgramKind program, const Request& request, Context& context);
 
 // Carries out one of piptub's work-file commands (--list, --due,
-// --export-ical) and returns its exit status.
+// --export-ical, --sync) and returns its exit status.
 using WorkFileCommands = int (*)(const Request& request, Context& context);
 
 // For main(), before anything touches the terminal: the exit status of what

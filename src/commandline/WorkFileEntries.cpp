@@ -36,7 +36,9 @@ std::string workFileNameFor(std::string_view argument) {
   return name;
 }
 
-WorkFileContents readWorkFile(std::string_view name) {
+namespace {
+
+WorkFileContents readFile(std::string_view name, FileLock* hold) {
   WorkFileContents contents;
   const DosFileSystem files(workingDirectory(), workingDirectory());
   auto fail = [&](int code, int location) {
@@ -50,7 +52,12 @@ WorkFileContents readWorkFile(std::string_view name) {
   if (resolved.error) return fail(resolved.error, openForReadingStep);
   contents.path = resolved.path;
   std::string data;
-  if (int code = readWholeFile(resolved.path, data)) return fail(code, openForReadingStep);
+  if (hold) {
+    if (int code = hold->acquire(resolved.path)) return fail(code, openForReadingStep);
+    if (int code = readRestOfFile(hold->descriptor(), data)) return fail(code, openForReadingStep);
+  } else if (int code = readWholeFile(resolved.path, data)) {
+    return fail(code, openForReadingStep);
+  }
 
   RecordReader reader(std::move(data));
   std::vector<std::string> fields;
@@ -65,6 +72,12 @@ WorkFileContents readWorkFile(std::string_view name) {
   }
   return contents;
 }
+
+}  // namespace
+
+WorkFileContents readWorkFile(std::string_view name) { return readFile(name, nullptr); }
+
+WorkFileContents readHeldWorkFile(std::string_view name, FileLock& hold) { return readFile(name, &hold); }
 
 std::string_view errorMeaning(int errorCode) {
   switch (errorCode) {

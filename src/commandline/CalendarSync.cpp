@@ -1,0 +1,370 @@
+#include "commandline/CalendarSync.h"
+
+#include <csignal>
+#include <unistd.h>
+
+#include <map>
+
+#include "commandline/WorkFileEntries.h"
+#include "commandline/caldav/CalendarCollection.h"
+#include "commandline/caldav/CurlLibrary.h"
+#include "commandline/caldav/XmlLibrary.h"
+#include "commandline/icalendar/IcalLibrary.h"
+#include "commandline/icalendar/TodoMapping.h"
+#include "commandline/sync/SyncPlan.h"
+#include "commandline/sync/SyncRun.h"
+#include "commandline/sync/SyncState.h"
+#include "console/Failure.h"
+#include "console/files/FileLock.h"
+#include "console/files/RecordReader.h"
+#include "console/files/ReplacementFile.h"
+#include "tasks/WorkFileRecord.h"
+
+namespace piptub::commandline {
+namespace {
+
+constexpr int inStep = 0;
+constexpr int someFailed = 1;
+constexpr int nothingDone = 2;
+constexpr const char* name = "piptub";
+// The locations of the steps of writing the work file, as the screen
+// program's save names them.
+constexpr int openForWritingStep = 735;
+constexpr int writeRecordStep = 745;
+
+volatile std::sig_atomic_t interruption = 0;
+
+void noteInterruption(int) {
+  interruption = 1;
+  // A second Ctrl-C ends the program the usual way.
+  std::signal(SIGINT, SIG_DFL);
+}
+
+bool interrupted() { return interruption != 0; }
+
+// The collection as the sync uses it.
+class CollectionStore : public sync::TodoStore {
+ public:
+  explicit CollectionStore(CalendarCollection& collection) : collection_(collection) {}
+
+  sync::StoreOutcome create(const std::string& href, const std::string& data, std::string& etag) override {
+    return outcome(collection_.create(href, data, etag));
+  }
+  sync::StoreOutcome replace(const std::string& href, const std::string& data, std::string& etag) override {
+    return outcome(collection_.replace(href, data, etag));
+  }
+  sync::StoreOutcome remove(const std::string& href, const std::string& etag) override {
+    return outcome(collection_.remove(href, etag));
+  }
+  sync::StoreOutcome get(const std::string& href, std::string& data, std::string& etag) override {
+    return outcome(collection_.get(href, data, etag));
+  }
+  std::string hrefFor(const std::string& uid) const override {
+    // The UID's hash part names the item: it is made of hex digits only.
+    return collection_.hrefFor(uid.substr(0, uid.find('@')) + ".ics");
+  }
+
+ private:
+  static sync::StoreOutcome outcome(const ServerOutcome& result) {
+    using Kind = sync::StoreOutcome::Kind;
+    switch (result.kind) {
+      case ServerOutcome::Kind::done: return {Kind::done, {}};
+      case ServerOutcome::Kind::conflict: return {Kind::conflict, result.problem};
+      case ServerOutcome::Kind::refused: return {Kind::failed, result.problem};
+      case ServerOutcome::Kind::transport: return {Kind::stopped, result.problem};
+    }
+    return {Kind::failed, result.problem};
+  }
+  CalendarCollection& collection_;
+};
+
+// The iCalendar mapping as the sync uses it.
+class IcalMapping : public sync::TodoMapping {
+ public:
+  IcalMapping(const icalendar::IcalLibrary& ical, std::time_t now) : ical_(ical), now_(now) {}
+
+  std::string newTodo(const TaskEntry& entry, const std::string& uid) const override {
+    return icalendar::calendarObjectText(ical_, entry, uid, now_);
+  }
+  std::optional<sync::TodoReading> read(const std::string& text) const override {
+    const icalendar::ParsedCalendar parsed = icalendar::parseCalendar(ical_, text);
+    if (!parsed.root) return std::nullopt;
+    const std::vector<icalcomponent*> todos = icalendar::todosOf(ical_, parsed.root.get());
+    if (todos.empty()) return std::nullopt;
+    sync::TodoReading reading;
+    reading.entry = icalendar::entryFromTodo(ical_, todos.front(), now_).entry;
+    reading.done = icalendar::stateOf(ical_, todos.front()) != icalendar::TodoState::open;
+    return reading;
+  }
+  std::string applied(const std::string& text, const TaskEntry& entry) const override {
+    const icalendar::ParsedCalendar parsed = icalendar::parseCalendar(ical_, text);
+    if (!parsed.root) return text;
+    const std::vector<icalcomponent*> todos = icalendar::todosOf(ical_, parsed.root.get());
+    if (todos.empty()) return text;
+    icalendar::applyEntry(ical_, todos.front(), entry, now_);
+    return icalendar::textOf(ical_, parsed.root.get());
+  }
+
+ private:
+  const icalendar::IcalLibrary& ical_;
+  std::time_t now_;
+};
+
+std::string plural(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string summaryLine(const std::string& file, const sync::SyncCounts& counts) {
+  return file + ": " + plural(counts.sent, "to-do sent", "to-dos sent") + ", " +
+         plural(counts.added, "entry added", "entries added") + ", " +
+         plural(counts.changed, "entry changed", "entries changed") + ", " + std::to_string(counts.removed) +
+         " removed, " + std::to_string(counts.keptTwice) + " kept twice";
+}
+
+// Why a request to the server came to nothing, for people.
+std::string serverProblem(const std::string& url, const ServerOutcome& outcome) {
+  if (outcome.kind == ServerOutcome::Kind::transport) {
+    switch (outcome.failure) {
+      case HttpAnswer::Failure::unreachable:
+        return url + ": the server cannot be reached (" + outcome.problem + ")";
+      case HttpAnswer::Failure::certificate:
+        return url + ": the server's certificate cannot be verified, so the connection is refused (" +
+               outcome.problem +
+               "); a server with a certificate authority of its own needs that authority's certificate named "
+               "in SSL_CERT_FILE or CURL_CA_BUNDLE";
+      case HttpAnswer::Failure::silent:
+        return url + ": the server stopped answering (" + outcome.problem + ")";
+      case HttpAnswer::Failure::interrupted:
+        return url + ": interrupted";
+      default:
+        return url + ": " + outcome.problem;
+    }
+  }
+  switch (outcome.status) {
+    case 401:
+      return url + ": the server refused the login (401); the login comes from ~/.netrc: "
+                   "machine HOST login NAME password PASSWORD";
+    case 403:
+      return url + ": the server refused access to the collection (403)";
+    case 404:
+      return url + ": there is no collection at this URL (404)";
+    default:
+      return url + ": " + outcome.problem;
+  }
+}
+
+// The collection's to-dos as this sync sees them, and the token and ctag to keep.
+struct ServerView {
+  std::vector<sync::KnownTodo> todos;
+  std::string syncToken;
+  std::string ctag;
+  bool seenEmpty = false;  // the collection holds no open to-do
+};
+
+sync::KnownTodo knownTodo(const CollectionItem& item, const sync::TodoMapping& mapping, bool& isTodo) {
+  sync::KnownTodo todo;
+  todo.href = item.href;
+  todo.etag = item.etag;
+  todo.data = item.data;
+  isTodo = false;
+  if (item.data) {
+    todo.reading = mapping.read(*item.data);
+    if (todo.reading) {
+      isTodo = true;
+      todo.hash = sync::todoHash(*todo.reading);
+      todo.done = todo.reading->done;
+    }
+  }
+  return todo;
+}
+
+// Lists the collection: nothing when its sync token or ctag says it is as
+// the last sync left it, the changes since that token when the server keeps
+// them, else every to-do.
+ServerOutcome viewServer(CalendarCollection& collection, const CollectionFacts& facts, const sync::SyncState& state,
+                         const sync::TodoMapping& mapping, ServerView& view) {
+  view.syncToken = facts.syncToken;
+  view.ctag = facts.ctag;
+  std::map<std::string, sync::KnownTodo> todos;
+  for (const sync::PairRecord& record : state.pairs)
+    todos[record.href] = sync::KnownTodo{record.href, record.etag, std::nullopt, std::nullopt, record.todoHash, false};
+
+  const bool sameToken = !facts.syncToken.empty() && facts.syncToken == state.syncToken;
+  const bool sameCtag = facts.syncToken.empty() && !facts.ctag.empty() && facts.ctag == state.ctag;
+  if (!sameToken && !sameCtag) {
+    CollectionListing listing;
+    ServerOutcome outcome;
+    bool tokenRefused = false;
+    if (!facts.syncToken.empty()) {
+      outcome = collection.changesSince(state.syncToken, listing, tokenRefused);
+      if (tokenRefused) outcome = collection.changesSince("", listing, tokenRefused);
+    }
+    if (facts.syncToken.empty() || !outcome.ok()) {
+      if (outcome.kind == ServerOutcome::Kind::transport) return outcome;
+      outcome = collection.everything(listing);
+      if (!outcome.ok()) return outcome;
+    }
+    if (!listing.changesOnly) todos.clear();
+    if (!listing.syncToken.empty()) view.syncToken = listing.syncToken;
+    for (const CollectionItem& item : listing.items) {
+      todos.erase(item.href);
+      if (item.removed) continue;
+      CollectionItem complete = item;
+      if (!complete.data) {
+        // A server that lists no data: the item is fetched on its own.
+        std::string data, etag;
+        ServerOutcome got = collection.get(item.href, data, etag);
+        if (!got.ok()) return got;
+        complete.data = data;
+        if (!etag.empty()) complete.etag = etag;
+      }
+      bool isTodo = false;
+      sync::KnownTodo todo = knownTodo(complete, mapping, isTodo);
+      if (isTodo) todos[item.href] = std::move(todo);
+    }
+  }
+  view.seenEmpty = true;
+  for (auto& [href, todo] : todos) {
+    if (!todo.done) view.seenEmpty = false;
+    view.todos.push_back(std::move(todo));
+  }
+  return ServerOutcome{};
+}
+
+int writeEntries(const std::filesystem::path& path, const std::vector<TaskEntry>& entries, int& location) {
+  ReplacementFile file;
+  location = openForWritingStep;
+  if (int code = file.open(path)) return code;
+  location = writeRecordStep;
+  std::string text;
+  for (const TaskEntry& entry : entries) text += recordLine(fieldsOf(entry));
+  if (int code = file.write(text)) return code;
+  return file.commit();
+}
+
+struct Progress {
+  bool shown = false;
+  void operator()(int done, int total) {
+    if (!isatty(STDERR_FILENO) || total < 2) return;
+    const std::string line = "\r" + std::string(name) + ": " + std::to_string(done) + " of " +
+                             std::to_string(total) + " items sent";
+    [[maybe_unused]] auto written = ::write(STDERR_FILENO, line.data(), line.size());
+    shown = true;
+  }
+  void clear() {
+    if (!shown) return;
+    [[maybe_unused]] auto written = ::write(STDERR_FILENO, "\r\033[K", 4);
+  }
+};
+
+}  // namespace
+
+int runCalendarSync(const Request& request, Context& context) {
+  auto fail = [&](const std::string& message) {
+    context.err << name << ": " << message << '\n';
+    return nothingDone;
+  };
+
+  const std::unique_ptr<CurlLibrary> curl = CurlLibrary::load();
+  const std::unique_ptr<XmlLibrary> xml = XmlLibrary::load();
+  const std::unique_ptr<icalendar::IcalLibrary> ical = icalendar::IcalLibrary::load();
+  if (!curl) return fail(std::string("--sync needs libcurl (") + CurlLibrary::name + ", Debian package libcurl4), which cannot be loaded");
+  if (!xml) return fail(std::string("--sync needs libxml2 (") + XmlLibrary::name + ", Debian package libxml2), which cannot be loaded");
+  if (!ical) return fail(std::string("--sync needs libical (") + icalendar::IcalLibrary::name + ", Debian package libical3), which cannot be loaded");
+
+  // The work file, held until it is written: another copy that holds it
+  // makes this sync wait for nothing and do nothing.
+  const std::string workFile = workFileNameFor(request.file);
+  FileLock hold;
+  const WorkFileContents contents = readHeldWorkFile(workFile, hold);
+  if (contents.errorCode) {
+    const std::string meaning = hold.refusedByHolder()
+                                    ? "Another copy of the program is changing the file; try again when it is done."
+                                    : std::string(errorMeaning(contents.errorCode));
+    return fail(workFile + ": error " + std::to_string(contents.errorCode) + " - " +
+                std::to_string(contents.failureLocation) + ": " + meaning);
+  }
+  const std::string fileName = contents.path.filename().string();
+
+  const std::filesystem::path folder = sync::stateFolder();
+  if (folder.empty()) return fail("--sync keeps its state in $XDG_STATE_HOME or $HOME, and neither is set");
+  const std::filesystem::path stateFile = sync::stateFileFor(folder, contents.path, request.url);
+  sync::SyncState state;
+  if (!sync::readState(stateFile, state)) return fail(stateFile.string() + ": the state of the last sync cannot be read");
+
+  interruption = 0;
+  struct sigaction action {}, previous {};
+  action.sa_handler = noteInterruption;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &previous);
+  struct Restore {
+    struct sigaction& previous;
+    ~Restore() { sigaction(SIGINT, &previous, nullptr); }
+  } restore{previous};
+
+  HttpSession http(*curl, interrupted);
+  CalendarCollection collection(http, *xml, request.url);
+  IcalMapping mapping(*ical, context.now);
+
+  CollectionFacts facts;
+  if (ServerOutcome outcome = collection.facts(facts); !outcome.ok()) return fail(serverProblem(request.url, outcome));
+  if (!facts.isCalendar) return fail(request.url + ": this is not a calendar collection");
+  if (!facts.holdsTodos) return fail(request.url + ": this calendar holds no to-dos (only other kinds of item)");
+
+  ServerView view;
+  if (ServerOutcome outcome = viewServer(collection, facts, state, mapping, view); !outcome.ok())
+    return fail(serverProblem(request.url, outcome));
+
+  const std::vector<sync::EntryView> entryViews = sync::entryViews(contents.entries, mapping);
+  const sync::Plan plan = sync::planSync(entryViews, sync::todoViews(view.todos), state.pairs);
+
+  // An emptied side empties the other only when the user says so.
+  if (!state.pairs.empty() && !request.acceptEmpty) {
+    if (view.seenEmpty && plan.entriesToRemove > 0)
+      return fail(request.url + " holds no to-dos, though the last sync saw " + std::to_string(state.pairs.size()) +
+                  "; nothing was changed. This sync would remove " + std::to_string(plan.entriesToRemove) +
+                  " entries from " + fileName + ". If the collection was emptied on purpose, run it again with "
+                  "--sync-accept-empty");
+    if (contents.entries.empty() && plan.todosToDelete > 0)
+      return fail(fileName + " holds no entries, though the last sync saw " + std::to_string(state.pairs.size()) +
+                  "; nothing was changed. This sync would delete " + std::to_string(plan.todosToDelete) +
+                  " to-dos from " + request.url + ". If the file was emptied on purpose, run it again with "
+                  "--sync-accept-empty");
+  }
+
+  Progress progress;
+  CollectionStore store(collection);
+  sync::SyncOutcome outcome = sync::carryOut(plan, contents.entries, view.todos, state.pairs,
+                                             store, mapping,
+                                             [&progress](int done, int total) { progress(done, total); });
+  progress.clear();
+
+  if (outcome.entriesChanged) {
+    int location = 0;
+    if (int code = writeEntries(contents.path, outcome.entries, location))
+      return fail(fileName + ": error " + std::to_string(code) + " - " + std::to_string(location) + ": " +
+                  std::string(errorMeaning(code)) + " The work file is as it was; the next sync takes up the rest.");
+  }
+  hold.release();
+
+  sync::SyncState next;
+  next.collection = collection.url();
+  next.syncToken = view.syncToken;
+  next.ctag = view.ctag;
+  next.pairs = std::move(outcome.pairs);
+  int status = outcome.failures.empty() ? inStep : someFailed;
+  for (const std::string& failure : outcome.failures) context.err << name << ": " << fileName << ": " << failure << '\n';
+  if (interrupted()) context.err << name << ": interrupted; what was not done is left for the next sync\n";
+  if (next.pairs != state.pairs || next.syncToken != state.syncToken || next.ctag != state.ctag ||
+      next.collection != state.collection) {
+    if (int code = sync::writeState(stateFile, next)) {
+      context.err << name << ": " << stateFile.string() << ": error " << code
+                  << ": the state of this sync cannot be written; the next sync pairs entries and to-dos by content\n";
+      status = someFailed;
+    }
+  }
+  context.out << summaryLine(fileName, outcome.counts) << '\n';
+  return status;
+}
+
+}  // namespace piptub::commandline

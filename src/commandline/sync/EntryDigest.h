@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tasks/TaskTable.h"
+
+namespace piptub::commandline::sync {
+
+// A hash that is the same on every machine and every run (64-bit FNV-1a of
+// each piece preceded by its length), as 16 hex digits.
+std::string digestOf(const std::vector<std::string_view>& pieces);
+
+// The hash of all ten fields of an entry.
+std::string entryHash(const TaskEntry& entry);
+
+// The hash of the fields that stay once an entry is made (task, date
+// entered, due date, reference): an entry whose comments were replaced keeps it.
+std::string entryKey(const TaskEntry& entry);
+
+}  // namespace piptub::commandline::sync
