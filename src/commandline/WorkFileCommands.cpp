@@ -25,9 +25,9 @@ void printLines(const std::vector<std::string>& lines, Context& context) {
 }
 
 int exportIcal(const WorkFileContents& contents, Context& context) {
-  const std::unique_ptr<IcalLibrary> ical = IcalLibrary::load();
+  const std::unique_ptr<icalendar::IcalLibrary> ical = icalendar::IcalLibrary::load();
   if (!ical) {
-    context.err << name << ": --export-ical needs libical (" << IcalLibrary::name
+    context.err << name << ": --export-ical needs libical (" << icalendar::IcalLibrary::name
                 << ", Debian package libical3), which cannot be loaded\n";
     return cannotStart;
   }

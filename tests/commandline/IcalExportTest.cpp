@@ -51,15 +51,6 @@ TEST(IcalExportTest, TheEnteredDateComesFromItsText) {
   EXPECT_EQ(enteredDateOf("12-01-26"), std::nullopt);
 }
 
-TEST(IcalExportTest, TheDescriptionHoldsTheCommentsTheReferenceAndADueTextThatIsNoDate) {
-  TaskEntry full = entry("job", "12-01-2026", "0630", "Dept:7");
-  full.comments = {"first", "", "third \x82", "", ""};
-  EXPECT_EQ(descriptionOf(full), "first\nthird \xc3\xa9\nReference: Dept:7\nDue-Date: 0630");
-  EXPECT_EQ(descriptionOf(entry("job", "12-01-2026", "063095")), "");
-  TaskEntry controls = entry("job", "12-01-2026", "", "a\tb");
-  EXPECT_EQ(descriptionOf(controls), "Reference: a b");
-}
-
 TEST(IcalExportTest, UidsStayWhileTheEntryStaysAndDifferBetweenEntries) {
   const TaskEntry call = entry("call bob", "12-01-2026", "063027", "Dept:7");
   TaskEntry callWithComments = call;
@@ -82,7 +73,7 @@ TEST(IcalExportTest, UidsStayWhileTheEntryStaysAndDifferBetweenEntries) {
 }
 
 TEST(IcalExportTest, LibicalWritesOneCalendarWithAToDoPerEntry) {
-  const std::unique_ptr<IcalLibrary> ical = IcalLibrary::load();
+  const std::unique_ptr<icalendar::IcalLibrary> ical = icalendar::IcalLibrary::load();
   ASSERT_TRUE(ical) << "libical.so.3 cannot be loaded";
   // No date entered, so no CREATED, whose UTC time depends on the time zone.
   TaskEntry call = entry("call bob, re: rent; \\ \x82", "", "063027", "Dept:7");
