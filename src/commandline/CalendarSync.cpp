@@ -9,6 +9,7 @@
 #include "commandline/caldav/CalendarCollection.h"
 #include "commandline/caldav/CurlLibrary.h"
 #include "commandline/caldav/XmlLibrary.h"
+#include "commandline/icalendar/CalendarReading.h"
 #include "commandline/icalendar/IcalLibrary.h"
 #include "commandline/icalendar/TodoMapping.h"
 #include "commandline/sync/SyncPlan.h"

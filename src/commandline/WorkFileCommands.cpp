@@ -1,5 +1,6 @@
 #include "commandline/WorkFileCommands.h"
 
+#include "commandline/CalendarSync.h"
 #include "commandline/IcalExport.h"
 #include "commandline/TaskListing.h"
 #include "commandline/WorkFileEntries.h"
@@ -43,6 +44,8 @@ int exportIcal(const WorkFileContents& contents, Context& context) {
 }  // namespace
 
 int runWorkFileCommand(const Request& request, Context& context) {
+  // The sync holds the work file and writes it: it reads it its own way.
+  if (request.action == Action::sync) return runCalendarSync(request, context);
   const std::string workFile = workFileNameFor(request.file);
   const WorkFileContents contents = readWorkFile(workFile);
   if (contents.errorCode) {

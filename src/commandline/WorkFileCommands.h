@@ -4,7 +4,7 @@
 
 namespace piptub::commandline {
 
-// piptub's commands on a work file, which only read it:
+// piptub's commands on a work file; all but --sync (CalendarSync.h) only read it:
 //   --list          the printed task list's lines; status 0;
 //   --due           the lines of the entries due today; 0, or 1 when none is;
 //   --export-ical   one iCalendar object with a VTODO per entry; 0, or 1
