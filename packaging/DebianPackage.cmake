@@ -42,7 +42,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # when something is printed, and piptub --export-ical loads libical only when
 # it runs, so the package runs without either.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2, libical3")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2, libical3, libcurl4, libxml2")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # The terms of use in Debian's machine-readable format and the changelog of

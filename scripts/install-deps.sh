@@ -8,7 +8,11 @@
 # dosfstools mount a FAT image for the test of saves on a FAT stick, which
 # skips where FUSE cannot be used; libical-dev brings the header the
 # iCalendar export is built with and the library it loads, python3-icalendar
-# the parser its tests read it back with; lintian checks the package). As
+# the parser its tests read it back with; libcurl4-openssl-dev and
+# libxml2-dev bring the headers --sync is built with and the libraries it
+# loads, radicale the tests' calendar server, openssl the certificates of
+# its https tests, apache2-utils htpasswd for its user lists; lintian checks
+# the package). As
 # root, missing packages are installed
 # with apt-get; as any other user, the command to run is printed and the
 # script fails.
@@ -39,6 +43,11 @@ packages=(
   fusefat
   dosfstools
   python3-icalendar
+  libcurl4-openssl-dev
+  libxml2-dev
+  radicale
+  openssl
+  apache2-utils
   lintian
 )
 

@@ -54,7 +54,8 @@ class PrivateCalendarServer:
             self.port = free_port()
             if self._start():
                 return
-        raise RuntimeError("Radicale does not start: " + open(os.path.join(self.folder, "log")).read())
+        with open(os.path.join(self.folder, "log")) as log:
+            raise RuntimeError("Radicale does not start: " + log.read())
 
     def _start(self):
         tls = ""
@@ -66,9 +67,9 @@ class PrivateCalendarServer:
                          f"htpasswd_encryption = plain\n"
                          f"[storage]\nfilesystem_folder = {self.folder}/store\n"
                          f"[logging]\nlevel = warning\n")
-        log = open(os.path.join(self.folder, "log"), "ab")
-        self.process = subprocess.Popen(["radicale", "--config", os.path.join(self.folder, "config")],
-                                        stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        with open(os.path.join(self.folder, "log"), "ab") as log:
+            self.process = subprocess.Popen(["radicale", "--config", os.path.join(self.folder, "config")],
+                                            stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         deadline = time.monotonic() + 15
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
@@ -126,11 +127,6 @@ class PrivateCalendarServer:
         assert status == 201, status
         return self.url(name)
 
-    def make_plain_collection(self, name="files"):
-        status, _, _ = self.request("MKCOL", f"/{USER}/{name}/")
-        assert status == 201, status
-        return self.url(name)
-
     def items(self, name="jobs"):
         """Every item of the collection: href -> (etag, calendar text)."""
         body = (b'<?xml version="1.0"?><c:calendar-query xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav">'
@@ -164,13 +160,15 @@ class FaultProxy:
     (Radicale answers each on a connection of its own) and can fail one:
     `fail_at` maps a request's number (from 1) to "500", "503", "412"
     (answered by the proxy itself, the request never reaching the server),
-    "drop" (the connection closed once the request is read) or "stall"
-    (never answered)."""
+    "drop" (the connection closed once the request is read, so it never
+    reaches the server), "lost" (the request carried out by the server, its
+    answer dropped) or "stall" (never answered)."""
 
     def __init__(self, port):
         self.target = port
         self.requests = []  # the first line of each request
         self.fail_at = {}
+        self.fail_first = {}  # a method -> the fault of the next request of that method (once)
         self._listener = socket.socket()
         self._listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self._listener.bind(("127.0.0.1", 0))
@@ -225,6 +223,9 @@ class FaultProxy:
                 with self._lock:
                     self.requests.append(request.split(b"\r\n")[0].decode("latin-1"))
                     fault = self.fail_at.get(len(self.requests))
+                    method = self.requests[-1].split(" ")[0]
+                    if not fault and method in self.fail_first:
+                        fault = self.fail_first.pop(method)
                 if fault == "drop":
                     return
                 if fault == "stall":
@@ -235,6 +236,11 @@ class FaultProxy:
                                    .encode())
                     return
                 with socket.create_connection(("127.0.0.1", self.target)) as server:
+                    if fault == "lost":
+                        server.sendall(request)
+                        while server.recv(65536):
+                            pass
+                        return
                     server.sendall(request)
                     answer = b""
                     while True:
