@@ -39,8 +39,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION non-free/utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends comes from the libraries the programs link (ncursesw, libstdc++,
 # libc), found by dpkg-shlibdeps. Printing loads libcups at run time only
-# when something is printed, and piptub --export-ical loads libical only when
-# it runs, so the package runs without either.
+# when something is printed, piptub --export-ical loads libical only when
+# it runs, and piptub --sync libcurl and libxml2 (with libical) only when it
+# runs, so the package runs without any of them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2, libical3, libcurl4, libxml2")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

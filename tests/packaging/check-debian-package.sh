@@ -40,6 +40,10 @@ done
 [[ "$(field Recommends)" == *libcups2* ]] || fail "Recommends lacks libcups2: $(field Recommends)"
 [[ "$depends" != *libical* ]] || fail "libical must not be a hard dependency: $depends"
 [[ "$(field Recommends)" == *libical3* ]] || fail "Recommends lacks libical3: $(field Recommends)"
+for library in libcurl libxml2; do
+  [[ "$depends" != *$library* ]] || fail "$library must not be a hard dependency: $depends"
+  [[ "$(field Recommends)" == *$library* ]] || fail "Recommends lacks $library: $(field Recommends)"
+done
 [[ -n "$(field Maintainer)" && -n "$(field Description)" ]] || fail "Maintainer or Description missing"
 
 # The terms of use forbid selling, which puts the package outside Debian's free area.
