@@ -1,5 +1,6 @@
 #include "commandline/caldav/HttpSession.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <strings.h>
@@ -35,9 +36,31 @@ std::size_t keepHeader(char* data, std::size_t size, std::size_t count, void* ta
   return size * count;
 }
 
-int checkInterrupt(void* session, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto interrupted = reinterpret_cast<bool (*)()>(session);
-  return interrupted && interrupted() ? 1 : 0;
+// Watches a transfer from libcurl's progress calls (made at least once a
+// second): it ends the transfer at once when the user asks, and after
+// `silence` seconds in which no byte moved either way. (libcurl's own
+// low-speed limit waits some seconds longer once a request body is sent.)
+struct Watch {
+  bool (*interrupted)();
+  std::chrono::seconds silence;
+  std::chrono::steady_clock::time_point lastMove = std::chrono::steady_clock::now();
+  curl_off_t down = 0, up = 0;
+  bool silent = false;
+};
+
+int watchTransfer(void* watched, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+  auto& watch = *static_cast<Watch*>(watched);
+  if (watch.interrupted && watch.interrupted()) return 1;
+  const auto now = std::chrono::steady_clock::now();
+  if (down != watch.down || up != watch.up) {
+    watch.down = down;
+    watch.up = up;
+    watch.lastMove = now;
+  } else if (now - watch.lastMove >= watch.silence) {
+    watch.silent = true;
+    return 1;
+  }
+  return 0;
 }
 
 HttpAnswer::Failure failureOf(CURLcode code) {
@@ -105,12 +128,11 @@ HttpAnswer HttpSession::request(std::string_view method, const std::string& url,
     curl_.setOption(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_.setOption(h, CURLOPT_SSL_VERIFYHOST, 2L);
     // No more than `silence_` seconds with nothing moving, connecting included.
+    Watch watch{interrupted_, std::chrono::seconds(silence_)};
     curl_.setOption(h, CURLOPT_CONNECTTIMEOUT, silence_);
-    curl_.setOption(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_.setOption(h, CURLOPT_LOW_SPEED_TIME, silence_);
     curl_.setOption(h, CURLOPT_NOPROGRESS, 0L);
-    curl_.setOption(h, CURLOPT_XFERINFOFUNCTION, &checkInterrupt);
-    curl_.setOption(h, CURLOPT_XFERINFODATA, reinterpret_cast<void*>(interrupted_));
+    curl_.setOption(h, CURLOPT_XFERINFOFUNCTION, &watchTransfer);
+    curl_.setOption(h, CURLOPT_XFERINFODATA, &watch);
     curl_.setOption(h, CURLOPT_WRITEFUNCTION, &keepBody);
     curl_.setOption(h, CURLOPT_WRITEDATA, &answer);
     curl_.setOption(h, CURLOPT_HEADERFUNCTION, &keepHeader);
@@ -131,8 +153,8 @@ HttpAnswer HttpSession::request(std::string_view method, const std::string& url,
     curl_.setOption(h, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
     curl_.listFree(list);
     if (code != CURLE_OK) {
-      answer.failure = failureOf(code);
-      answer.problem = curl_.errorText(code);
+      answer.failure = watch.silent ? HttpAnswer::Failure::silent : failureOf(code);
+      answer.problem = watch.silent ? "no answer for " + std::to_string(silence_) + " seconds" : curl_.errorText(code);
       return answer;
     }
     curl_.getInfo(h, CURLINFO_RESPONSE_CODE, &answer.status);
