@@ -456,6 +456,35 @@ class FaultTest(SyncTest):
         self.assertEqual(len(here.entries()), 40 + 18, f"seed {seed}")
 
 
+class FullDiskTest(SyncTest):
+    def test_a_full_disk_leaves_the_work_file_and_the_next_sync_completes(self):
+        if os.geteuid() != 0:
+            self.skipTest("mounting a small file system needs root")
+        here = self.machine()
+        disk = os.path.join(here.folder, "disk")
+        os.makedirs(disk)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk], capture_output=True).returncode:
+            self.skipTest("no tmpfs can be mounted here")
+        self.addCleanup(subprocess.run, ["umount", "-l", disk], capture_output=True)
+        here.folder = disk
+        here.write(*(record(f"Job {n}") for n in range(3)))
+        self.synced(here)
+        for n in range(20):
+            self.client.add(f"There {n}", "a long description " * 20)
+        with open(os.path.join(disk, "filler"), "wb") as filler:
+            try:
+                filler.write(b"x" * (len(here.bytes()) + (64 << 10)))
+            except OSError:
+                pass
+        before = here.bytes()
+        result = self.synced(here, expect=(2,))
+        self.assertIn(b"error 61 - ", result.stderr)
+        self.assertEqual(here.bytes(), before)
+        os.remove(os.path.join(disk, "filler"))
+        self.assertEqual(counts(self.synced(here)), (0, 20, 0, 0, 0))
+        self.assertNoDoubles(here)
+
+
 class RefusalTest(SyncTest):
     def test_what_stops_a_sync_before_it_starts(self):
         here = self.machine()
@@ -504,6 +533,37 @@ class RefusalTest(SyncTest):
         result = missing.sync(self.url)
         self.assertEqual(result.returncode, 2)
         self.assertIn(b"53 - 800", result.stderr)
+
+
+class LoadingTest(SyncTest):
+    def test_the_program_is_not_linked_with_the_sync_libraries(self):
+        needed = subprocess.run(["readelf", "-d", PIPTUB], capture_output=True, check=True).stdout
+        for library in (b"libcurl", b"libxml2", b"libical"):
+            self.assertNotIn(library, needed)
+
+    def test_a_terminal_shows_the_progress(self):
+        import pty
+        here = self.machine()
+        here.write(*(record(f"Job {n}") for n in range(5)))
+        controller, terminal = pty.openpty()
+        process = subprocess.Popen([PIPTUB, "--sync", self.url], cwd=here.folder, env=here.environment(),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=terminal)
+        os.close(terminal)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(controller, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+        os.close(controller)
+        out, _ = process.communicate(timeout=60)
+        self.assertEqual(process.returncode, 0, shown)
+        self.assertIn(b"piptub: 5 of 5 items sent", shown)
+        self.assertTrue(shown.endswith(b"\r\x1b[K"), shown)
+        self.assertEqual(counts(subprocess.CompletedProcess([], 0, out, b"")), (5, 0, 0, 0, 0))
 
 
 class HttpsTest(unittest.TestCase):
