@@ -5,6 +5,7 @@
 #include <map>
 
 #include "calendar/DateArithmetic.h"
+#include "commandline/StableHash.h"
 #include "commandline/icalendar/TodoMapping.h"
 
 namespace piptub::commandline {
@@ -25,22 +26,6 @@ int number(std::string_view digits) {
 std::optional<CalendarDate> validDate(int year, int month, int day) {
   if (month < 1 || month > 12 || day < 1 || day > daysInMonth(month, year)) return std::nullopt;
   return CalendarDate{year, month, day};
-}
-
-// FNV-1a, 64 bits: a hash that is the same on every machine and every run.
-// Each piece is preceded by its length, so that "ab","c" and "a","bc" differ.
-std::uint64_t stableHash(const std::vector<std::string_view>& pieces) {
-  std::uint64_t hash = 0xcbf29ce484222325u;
-  auto add = [&hash](unsigned char byte) {
-    hash ^= byte;
-    hash *= 0x100000001b3u;
-  };
-  for (std::string_view piece : pieces) {
-    for (std::size_t size = piece.size(), count = 0; count < sizeof size; ++count, size >>= 8)
-      add(static_cast<unsigned char>(size & 0xff));
-    for (char c : piece) add(static_cast<unsigned char>(c));
-  }
-  return hash;
 }
 
 }  // namespace

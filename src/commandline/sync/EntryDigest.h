@@ -8,8 +8,7 @@
 
 namespace piptub::commandline::sync {
 
-// A hash that is the same on every machine and every run (64-bit FNV-1a of
-// each piece preceded by its length), as 16 hex digits.
+// stableHash() of the pieces as 16 hex digits.
 std::string digestOf(const std::vector<std::string_view>& pieces);
 
 // The hash of all ten fields of an entry.
