@@ -149,6 +149,13 @@ std::string serverProblem(const std::string& url, const ServerOutcome& outcome) 
       return url + ": the server refused access to the collection (403)";
     case 404:
       return url + ": there is no collection at this URL (404)";
+    case 301:
+    case 302:
+    case 307:
+    case 308:
+      if (!outcome.location.empty())
+        return url + ": the server says the collection is at " + outcome.location + "; sync with that URL";
+      return url + ": " + outcome.problem;
     default:
       return url + ": " + outcome.problem;
   }
@@ -159,7 +166,7 @@ struct ServerView {
   std::vector<sync::KnownTodo> todos;
   std::string syncToken;
   std::string ctag;
-  bool seenEmpty = false;  // the collection holds no open to-do
+  bool seenEmpty = false;  // the collection holds no to-do at all (completed ones count as some)
 };
 
 sync::KnownTodo knownTodo(const CollectionItem& item, const sync::TodoMapping& mapping, bool& isTodo) {
@@ -224,11 +231,8 @@ ServerOutcome viewServer(CalendarCollection& collection, const CollectionFacts& 
       if (isTodo) todos[item.href] = std::move(todo);
     }
   }
-  view.seenEmpty = true;
-  for (auto& [href, todo] : todos) {
-    if (!todo.done) view.seenEmpty = false;
-    view.todos.push_back(std::move(todo));
-  }
+  view.seenEmpty = todos.empty();
+  for (auto& [href, todo] : todos) view.todos.push_back(std::move(todo));
   return ServerOutcome{};
 }
 

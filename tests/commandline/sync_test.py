@@ -292,6 +292,19 @@ class FirstSyncTest(SyncTest):
         self.assertEqual(counts(self.synced(third)), (0, 3, 0, 0, 0))
         self.assertEqual(sorted(third.entries()), sorted(first.entries()))
 
+    def test_a_sync_token_the_server_no_longer_knows(self):
+        here = self.machine()
+        here.write(record("Job 1"))
+        self.synced(here)
+        self.client.add("Job 2")
+        [state] = here.state_files()
+        with open(state) as file:
+            text = re.sub(r"(?m)^token\t.*$", "token\thttp://radicale.org/ns/sync/0000", file.read())
+        with open(state, "w") as file:
+            file.write(text)
+        self.assertEqual(counts(self.synced(here)), (0, 1, 0, 0, 0))
+        self.assertNoDoubles(here)
+
     def test_the_state_lives_in_the_state_folder(self):
         here = self.machine()
         here.write(record("Job 1"))
@@ -317,6 +330,15 @@ class SafetyStopTest(SyncTest):
         self.assertIn(b"--sync-accept-empty", result.stderr)
         self.assertEqual(here.bytes(), before)
         self.assertEqual(counts(self.synced(here, "--sync-accept-empty")), (0, 0, 0, 2, 0))
+        self.assertEqual(here.entries(), [])
+
+    def test_completing_every_to_do_is_no_emptied_collection(self):
+        here = self.machine()
+        here.write(record("Job 1"), record("Job 2"))
+        self.synced(here)
+        for summary in ("Job 1", "Job 2"):
+            self.client.change(summary, status="COMPLETED")
+        self.assertEqual(counts(self.synced(here)), (0, 0, 0, 2, 0))
         self.assertEqual(here.entries(), [])
 
     def test_an_emptied_work_file_deletes_no_to_do_unless_confirmed(self):

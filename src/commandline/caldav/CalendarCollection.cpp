@@ -52,6 +52,7 @@ ServerOutcome outcomeOf(const HttpAnswer& answer) {
   ServerOutcome outcome;
   outcome.status = answer.status;
   outcome.failure = answer.failure;
+  outcome.location = answer.location;
   if (answer.failure != HttpAnswer::Failure::none) {
     outcome.kind = ServerOutcome::Kind::transport;
     outcome.problem = answer.problem;

@@ -21,6 +21,7 @@ struct ServerOutcome {
   long status = 0;
   HttpAnswer::Failure failure = HttpAnswer::Failure::none;
   std::string problem;  // for people: the status or the transfer's failure
+  std::string location;  // where a redirect points
   bool ok() const { return kind == Kind::done; }
 };
 
