@@ -62,7 +62,7 @@ class Runner {
         case Step::update:
         case Step::erase:
           if (outcome_.stopped) {
-            leave(action, "not tried: the server stopped answering");
+            untried(action);
           } else {
             write(action);
             ++written;
@@ -75,6 +75,9 @@ class Runner {
     for (std::size_t e = 0; e < changed.size(); ++e)
       if (!dropped[e]) outcome_.entries.push_back(changed[e]);
     for (TaskEntry& entry : added) outcome_.entries.push_back(std::move(entry));
+    if (untried_)
+      outcome_.failures.push_back(std::to_string(untried_) + (untried_ == 1 ? " more item" : " more items") +
+                                  " not tried after that; the next sync takes them up");
     outcome_.entriesChanged = !added.empty() || outcome_.counts.changed || outcome_.counts.removed > erased_;
     // A write that failed leaves its pair as the last sync saw it, so the
     // next sync finds the same change again; unless another action paired
@@ -103,6 +106,13 @@ class Runner {
     const std::string what = action.entry >= 0 ? entryName(entries_, action.entry)
                                                : "the to-do " + todo(action).href;
     outcome_.failures.push_back(what + ": " + why);
+    if (action.record >= 0 && action.step != Step::send) keptRecords_.push_back(action.record);
+  }
+
+  // A write not tried once the server stopped answering: counted, not named
+  // one by one.
+  void untried(const Action& action) {
+    ++untried_;
     if (action.record >= 0 && action.step != Step::send) keptRecords_.push_back(action.record);
   }
 
@@ -149,7 +159,20 @@ class Runner {
       const std::string data = mapping_.newTodo(entry, uid);
       std::string etag;
       const StoreOutcome result = store_.create(href, data, etag);
-      if (result.kind == StoreOutcome::Kind::conflict) continue;  // that UID is taken: the next one
+      if (result.kind == StoreOutcome::Kind::conflict) {
+        // A to-do of that name came meanwhile: the same entry sent from
+        // another machine is this one's; anything else, the next name.
+        std::string theirs;
+        if (store_.get(href, theirs, etag).kind == StoreOutcome::Kind::done) {
+          const std::optional<TodoReading> reading = mapping_.read(theirs);
+          const std::optional<TodoReading> ours = mapping_.read(data);
+          if (reading && ours && !reading->done && todoHash(*reading) == todoHash(*ours)) {
+            pair(href, etag, entry, todoHash(*reading));
+            return;
+          }
+        }
+        continue;
+      }
       if (!succeeded(action, result)) return;
       const std::optional<TodoReading> reading = mapping_.read(data);
       pair(href, etag, entry, reading ? todoHash(*reading) : std::string());
@@ -204,6 +227,7 @@ class Runner {
   std::set<std::string> pairedHrefs_;
   std::vector<int> keptRecords_;
   int erased_ = 0;
+  int untried_ = 0;
   SyncOutcome outcome_;
 };
 

@@ -135,8 +135,8 @@ TEST_F(SyncRunTest, OnceTheServerStopsAnsweringNothingMoreIsTried) {
   store.faults[store.hrefFor(digestOf({"a", "12-01-2026", "", "", "0"}))] = StoreOutcome::Kind::stopped;
   SyncOutcome outcome = sync(entries, {});
   EXPECT_TRUE(outcome.stopped);
-  ASSERT_EQ(outcome.failures.size(), 3u);
-  EXPECT_EQ(outcome.failures[1], "entry 2 \"b\": not tried: the server stopped answering");
+  ASSERT_EQ(outcome.failures.size(), 2u);
+  EXPECT_EQ(outcome.failures[1], "2 more items not tried after that; the next sync takes them up");
   EXPECT_EQ(store.writes, 1);
   EXPECT_TRUE(outcome.pairs.empty());
   EXPECT_EQ(sync(entries, outcome.pairs).counts.sent, 3);
@@ -151,6 +151,21 @@ TEST_F(SyncRunTest, ANameTakenMeanwhileGetsTheNext) {
   EXPECT_EQ(outcome.counts.sent, 1);
   ASSERT_EQ(store.items.size(), 1u);
   EXPECT_NE(store.items.begin()->first, taken);
+}
+
+// The same entry sent meanwhile from another machine is the same to-do.
+TEST_F(SyncRunTest, AToDoOfThatNameThatReadsTheSameIsPairedWith) {
+  const std::string href = store.hrefFor(digestOf({"a", "12-01-2026", "", "", "0"}));
+  std::vector<KnownTodo> none;
+  const std::vector<TaskEntry> entries{entry("a")};
+  const Plan plan = planSync(entryViews(entries, mapping), {}, {});
+  store.items[href] = {"7", mapping.newTodo(entry("a"), "x@piptub")};
+  SyncOutcome outcome = carryOut(plan, entries, none, {}, store, mapping);
+  EXPECT_TRUE(outcome.failures.empty());
+  EXPECT_EQ(store.items.size(), 1u);
+  ASSERT_EQ(outcome.pairs.size(), 1u);
+  EXPECT_EQ(outcome.pairs[0].href, href);
+  EXPECT_EQ(outcome.pairs[0].etag, "7");
 }
 
 TEST_F(SyncRunTest, AnUpdateKeepsWhatTheEntryDoesNotHoldAndAConflictIsLeft) {
