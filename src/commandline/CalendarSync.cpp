@@ -236,6 +236,24 @@ ServerOutcome viewServer(CalendarCollection& collection, const CollectionFacts& 
   return ServerOutcome{};
 }
 
+// Why the sync must not go on without --sync-accept-empty: a side found
+// empty after a sync that saw items in it would empty the other. Empty
+// when it may go on.
+std::string safetyStop(const sync::Plan& plan, const sync::SyncState& state, const ServerView& view,
+                       bool fileEmpty, const std::string& fileName, const std::string& url) {
+  if (state.pairs.empty()) return {};
+  const std::string seen = std::to_string(state.pairs.size());
+  if (view.seenEmpty && plan.entriesToRemove > 0)
+    return url + " holds no to-dos, though the last sync saw " + seen + "; nothing was changed. This sync would " +
+           "remove " + plural(plan.entriesToRemove, "entry", "entries") + " from " + fileName +
+           ". If the collection was emptied on purpose, run it again with --sync-accept-empty";
+  if (fileEmpty && plan.todosToDelete > 0)
+    return fileName + " holds no entries, though the last sync saw " + seen + "; nothing was changed. This sync " +
+           "would delete " + plural(plan.todosToDelete, "to-do", "to-dos") + " from " + url +
+           ". If the file was emptied on purpose, run it again with --sync-accept-empty";
+  return {};
+}
+
 int writeEntries(const std::filesystem::path& path, const std::vector<TaskEntry>& entries, int& location) {
   ReplacementFile file;
   location = openForWritingStep;
@@ -297,15 +315,24 @@ int runCalendarSync(const Request& request, Context& context) {
   sync::SyncState state;
   if (!sync::readState(stateFile, state)) return fail(stateFile.string() + ": the state of the last sync cannot be read");
 
+  // Ctrl-C ends the request under way at once and the sync after it, which
+  // still writes what it did. A connection the server drops while a request
+  // is written to it must not end the program by SIGPIPE.
   interruption = 0;
-  struct sigaction action {}, previous {};
+  struct sigaction action {}, previousInterrupt {}, ignore {}, previousPipe {};
   action.sa_handler = noteInterruption;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previous);
+  sigaction(SIGINT, &action, &previousInterrupt);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previousPipe);
   struct Restore {
-    struct sigaction& previous;
-    ~Restore() { sigaction(SIGINT, &previous, nullptr); }
-  } restore{previous};
+    struct sigaction &interrupt, &pipe;
+    ~Restore() {
+      sigaction(SIGINT, &interrupt, nullptr);
+      sigaction(SIGPIPE, &pipe, nullptr);
+    }
+  } restore{previousInterrupt, previousPipe};
 
   HttpSession http(*curl, interrupted);
   CalendarCollection collection(http, *xml, request.url);
@@ -323,27 +350,20 @@ int runCalendarSync(const Request& request, Context& context) {
   const std::vector<sync::EntryView> entryViews = sync::entryViews(contents.entries, mapping);
   const sync::Plan plan = sync::planSync(entryViews, sync::todoViews(view.todos), state.pairs);
 
-  // An emptied side empties the other only when the user says so.
-  if (!state.pairs.empty() && !request.acceptEmpty) {
-    if (view.seenEmpty && plan.entriesToRemove > 0)
-      return fail(request.url + " holds no to-dos, though the last sync saw " + std::to_string(state.pairs.size()) +
-                  "; nothing was changed. This sync would remove " + std::to_string(plan.entriesToRemove) +
-                  " entries from " + fileName + ". If the collection was emptied on purpose, run it again with "
-                  "--sync-accept-empty");
-    if (contents.entries.empty() && plan.todosToDelete > 0)
-      return fail(fileName + " holds no entries, though the last sync saw " + std::to_string(state.pairs.size()) +
-                  "; nothing was changed. This sync would delete " + std::to_string(plan.todosToDelete) +
-                  " to-dos from " + request.url + ". If the file was emptied on purpose, run it again with "
-                  "--sync-accept-empty");
-  }
+  if (!request.acceptEmpty)
+    if (std::string stop = safetyStop(plan, state, view, contents.entries.empty(), fileName, request.url); !stop.empty())
+      return fail(stop);
 
   Progress progress;
   CollectionStore store(collection);
-  sync::SyncOutcome outcome = sync::carryOut(plan, contents.entries, view.todos, state.pairs,
-                                             store, mapping,
+  sync::SyncOutcome outcome = sync::carryOut(plan, contents.entries, view.todos, state.pairs, store, mapping,
                                              [&progress](int done, int total) { progress(done, total); });
   progress.clear();
+  for (const std::string& failure : outcome.failures) context.err << name << ": " << fileName << ": " << failure << '\n';
+  if (interrupted()) context.err << name << ": interrupted; what was not done is left for the next sync\n";
 
+  // The work file first, the state after it: a state that says more than the
+  // file holds could make the next sync delete what the file never got.
   if (outcome.entriesChanged) {
     int location = 0;
     if (int code = writeEntries(contents.path, outcome.entries, location))
@@ -358,8 +378,6 @@ int runCalendarSync(const Request& request, Context& context) {
   next.ctag = view.ctag;
   next.pairs = std::move(outcome.pairs);
   int status = outcome.failures.empty() ? inStep : someFailed;
-  for (const std::string& failure : outcome.failures) context.err << name << ": " << fileName << ": " << failure << '\n';
-  if (interrupted()) context.err << name << ": interrupted; what was not done is left for the next sync\n";
   if (next.pairs != state.pairs || next.syncToken != state.syncToken || next.ctag != state.ctag ||
       next.collection != state.collection) {
     if (int code = sync::writeState(stateFile, next)) {
