@@ -311,7 +311,7 @@ int runCalendarSync(const Request& request, Context& context) {
 
   const std::filesystem::path folder = sync::stateFolder();
   if (folder.empty()) return fail("--sync keeps its state in $XDG_STATE_HOME or $HOME, and neither is set");
-  const std::filesystem::path stateFile = sync::stateFileFor(folder, contents.path, request.url);
+  const std::filesystem::path stateFile = sync::stateFileFor(folder, contents.path, request.source);
   sync::SyncState state;
   if (!sync::readState(stateFile, state)) return fail(stateFile.string() + ": the state of the last sync cannot be read");
 
@@ -335,23 +335,23 @@ int runCalendarSync(const Request& request, Context& context) {
   } restore{previousInterrupt, previousPipe};
 
   HttpSession http(*curl, interrupted);
-  CalendarCollection collection(http, *xml, request.url);
+  CalendarCollection collection(http, *xml, request.source);
   IcalMapping mapping(*ical, context.now);
 
   CollectionFacts facts;
-  if (ServerOutcome outcome = collection.facts(facts); !outcome.ok()) return fail(serverProblem(request.url, outcome));
-  if (!facts.isCalendar) return fail(request.url + ": this is not a calendar collection");
-  if (!facts.holdsTodos) return fail(request.url + ": this calendar holds no to-dos (only other kinds of item)");
+  if (ServerOutcome outcome = collection.facts(facts); !outcome.ok()) return fail(serverProblem(request.source, outcome));
+  if (!facts.isCalendar) return fail(request.source + ": this is not a calendar collection");
+  if (!facts.holdsTodos) return fail(request.source + ": this calendar holds no to-dos (only other kinds of item)");
 
   ServerView view;
   if (ServerOutcome outcome = viewServer(collection, facts, state, mapping, view); !outcome.ok())
-    return fail(serverProblem(request.url, outcome));
+    return fail(serverProblem(request.source, outcome));
 
   const std::vector<sync::EntryView> entryViews = sync::entryViews(contents.entries, mapping);
   const sync::Plan plan = sync::planSync(entryViews, sync::todoViews(view.todos), state.pairs);
 
   if (!request.acceptEmpty)
-    if (std::string stop = safetyStop(plan, state, view, contents.entries.empty(), fileName, request.url); !stop.empty())
+    if (std::string stop = safetyStop(plan, state, view, contents.entries.empty(), fileName, request.source); !stop.empty())
       return fail(stop);
 
   Progress progress;

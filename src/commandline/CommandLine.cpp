@@ -14,12 +14,14 @@ struct Option {
   const char* name;
   Action action;
   bool takesFile;
+  const char* source = nullptr;  // the name of an argument it needs before FILE
 };
 
 constexpr Option piptubOptions[] = {
     {"--help", Action::help, false},           {"--version", Action::version, false},
     {"--list", Action::list, true},            {"--due", Action::due, true},
-    {"--export-ical", Action::exportIcal, true}, {"--sync", Action::sync, true},
+    {"--export-ical", Action::exportIcal, true}, {"--import-ical", Action::importIcal, true, "ICS"},
+    {"--sync", Action::sync, true, "URL"},
 };
 constexpr const char* acceptEmptyOption = "--sync-accept-empty";
 constexpr Option tubInfoOptions[] = {
@@ -49,15 +51,15 @@ Request syncRequest(const std::vector<std::string>& arguments) {
   }
   if (operands.empty()) return badRequest("--sync needs the URL of a calendar collection");
   if (operands.size() > 2) return badRequest("--sync takes a URL and one file name at most");
-  request.url = operands[0];
-  if (request.url.rfind("http://", 0) != 0 && request.url.rfind("https://", 0) != 0)
-    return badRequest("--sync: the URL must begin with http:// or https://: '" + request.url + "'");
-  const std::size_t start = request.url.find("://") + 3;
-  const std::size_t end = request.url.find_first_of("/?#", start);
-  if (request.url.substr(start, end == std::string::npos ? std::string::npos : end - start).find('@') !=
+  request.source = operands[0];
+  if (request.source.rfind("http://", 0) != 0 && request.source.rfind("https://", 0) != 0)
+    return badRequest("--sync: the URL must begin with http:// or https://: '" + request.source + "'");
+  const std::size_t start = request.source.find("://") + 3;
+  const std::size_t end = request.source.find_first_of("/?#", start);
+  if (request.source.substr(start, end == std::string::npos ? std::string::npos : end - start).find('@') !=
       std::string::npos)
     return badRequest("--sync: the URL holds a login; put it in ~/.netrc instead (machine HOST login NAME password PASSWORD)");
-  if (request.url.find_first_of("?#") != std::string::npos)
+  if (request.source.find_first_of("?#") != std::string::npos)
     return badRequest("--sync: the URL of a collection has no query or fragment");
   if (operands.size() == 2) {
     request.file = operands[1];
@@ -88,14 +90,26 @@ Request parseArguments(ProgramKind program, const std::vector<std::string>& argu
   if (found->action == Action::sync) return syncRequest(arguments);
   Request request;
   request.action = found->action;
-  if (arguments.size() == 1) return request;
+  // One command at a time; a file whose name starts with "-" is given as
+  // ./-name ("-" alone, where a command reads it, is standard input).
+  auto checked = [&](const std::string& name, const char* what) -> std::optional<Request> {
+    if (name.empty()) return badRequest(std::string(found->name) + ": the " + what + " name is empty");
+    if (name.size() > 1 && name[0] == '-') return badRequest("unexpected option '" + name + "' after " + found->name);
+    return std::nullopt;
+  };
+  std::size_t next = 1;
+  if (found->source) {
+    if (arguments.size() < 2) return badRequest(std::string(found->name) + " needs " + found->source);
+    if (auto bad = checked(arguments[1], "file")) return *bad;
+    request.source = arguments[1];
+    next = 2;
+  }
+  if (arguments.size() == next) return request;
   if (!found->takesFile) return badRequest(std::string(found->name) + " takes no further arguments");
-  if (arguments.size() > 2) return badRequest(std::string(found->name) + " takes one file name at most");
-  request.file = arguments[1];
-  if (request.file.empty()) return badRequest(std::string(found->name) + ": the file name is empty");
-  // One command at a time; a file whose name starts with "-" is given as ./-name.
-  if (request.file.size() > 1 && request.file[0] == '-')
-    return badRequest("unexpected option '" + request.file + "' after " + found->name);
+  if (arguments.size() > next + 1)
+    return badRequest(std::string(found->name) + (found->source ? " takes one work file at most" : " takes one file name at most"));
+  request.file = arguments[next];
+  if (auto bad = checked(request.file, "file")) return *bad;
   return request;
 }
 
@@ -116,7 +130,7 @@ int answerAboutProgram(ProgramKind program, const Request& request, Context& con
 std::optional<int> runCommandLine(ProgramKind program, int argc, char** argv, WorkFileCommands commands) {
   if (argc <= 1) return std::nullopt;
   const Request request = parseArguments(program, std::vector<std::string>(argv + 1, argv + argc));
-  Context context{std::cout, std::cerr, LocaleText::fromEnvironment(), std::time(nullptr)};
+  Context context{std::cout, std::cerr, LocaleText::fromEnvironment(), std::time(nullptr), &std::cin};
   const bool aboutProgram =
       request.action == Action::help || request.action == Action::version || request.action == Action::bad;
   const int status = aboutProgram || !commands ? answerAboutProgram(program, request, context)

@@ -2,6 +2,7 @@
 
 #include "commandline/CalendarSync.h"
 #include "commandline/IcalExport.h"
+#include "commandline/IcalImport.h"
 #include "commandline/TaskListing.h"
 #include "commandline/WorkFileEntries.h"
 #include "console/ClockText.h"
@@ -44,7 +45,8 @@ int exportIcal(const WorkFileContents& contents, Context& context) {
 }  // namespace
 
 int runWorkFileCommand(const Request& request, Context& context) {
-  // The sync holds the work file and writes it: it reads it its own way.
+  // The commands that change the work file read it their own way.
+  if (request.action == Action::importIcal) return importIcal(request, context);
   if (request.action == Action::sync) return runCalendarSync(request, context);
   const std::string workFile = workFileNameFor(request.file);
   const WorkFileContents contents = readWorkFile(workFile);

@@ -88,6 +88,10 @@ std::string_view errorMeaning(int errorCode) {
       return "The file does not exist, or no file matches the name.";
     case errors::deviceIoError:
       return "The disk itself failed while reading or writing (input/output error).";
+    case errors::fileAlreadyExists:
+      return "A file of that name exists already: another program made it while the new work file was written.";
+    case errors::diskFull:
+      return "The disk is full.";
     case errors::inputPastEnd:
       return "The work file ends in the middle of an entry: it has fewer than ten fields left.";
     case errors::badFileNameSyntax:

@@ -161,8 +161,9 @@ class FaultProxy:
     `fail_at` maps a request's number (from 1) to "500", "503", "412"
     (answered by the proxy itself, the request never reaching the server),
     "drop" (the connection closed once the request is read, so it never
-    reaches the server), "lost" (the request carried out by the server, its
-    answer dropped) or "stall" (never answered)."""
+    reaches the server) or "lost" (the request carried out by the server, its
+    answer dropped). A server that never answers is a test of the client's
+    own (caldav/HttpSessionTest.cpp)."""
 
     def __init__(self, port):
         self.target = port
@@ -227,9 +228,6 @@ class FaultProxy:
                     if not fault and method in self.fail_first:
                         fault = self.fail_first.pop(method)
                 if fault == "drop":
-                    return
-                if fault == "stall":
-                    time.sleep(3600)
                     return
                 if fault in ("500", "503", "412"):
                     client.sendall(f"HTTP/1.1 {fault} Injected\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"

@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <initializer_list>
+#include <optional>
 
 #include "calendar/DateArithmetic.h"
+#include "commandline/icalendar/CalendarText.h"
 
 namespace piptub::icalendar {
 namespace {
@@ -21,12 +23,13 @@ bool sameLetters(std::string_view text, std::string_view upper) {
   return true;
 }
 
-// A content line's name: what comes before its first ";" or ":", in upper case.
-std::string nameOf(std::string_view line) {
-  std::string name(line.substr(0, line.find_first_of(";:")));
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name;
+std::string upperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
 }
+
+// A content line's name: what comes before its first ";" or ":", in upper case.
+std::string nameOf(std::string_view line) { return upperCase(std::string(line.substr(0, line.find_first_of(";:")))); }
 
 std::string valueOf(std::string_view line) {
   const std::size_t colon = line.find(':');
@@ -62,10 +65,8 @@ std::vector<std::vector<const ContentLine*>> todoLines(const std::vector<Content
   for (const ContentLine& line : lines) {
     const std::string name = nameOf(line.text);
     if (name == "BEGIN") {
-      std::string kind = valueOf(line.text);
-      for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      open.push_back(kind);
-      if (kind == "VTODO") todos.emplace_back();
+      open.push_back(upperCase(valueOf(line.text)));
+      if (open.back() == "VTODO") todos.emplace_back();
     } else if (name == "END") {
       if (!open.empty()) open.pop_back();
     } else if (!open.empty() && open.back() == "VTODO" && !todos.empty()) {
@@ -91,18 +92,45 @@ std::string problemOf(const IcalLibrary& ical, const std::string& line) {
 }
 
 // The first of a VTODO's lines that is one of the named properties.
-const ContentLine* lineNamed(const std::vector<const ContentLine*>& lines, std::initializer_list<std::string_view> names) {
+const ContentLine* lineNamed(const std::vector<const ContentLine*>& lines,
+                             std::initializer_list<std::string_view> names) {
   for (std::string_view name : names)
     for (const ContentLine* line : lines)
       if (nameOf(line->text) == name) return line;
   return nullptr;
 }
 
-ParsedCalendar refused(int line, std::string problem) {
+// A refusal, its text fit for a terminal: it shows lines of the input.
+ParsedCalendar refused(int line, std::string_view problem) {
+  constexpr std::size_t longest = 200;
   ParsedCalendar parsed;
   parsed.line = line;
-  parsed.problem = std::move(problem);
+  parsed.problem = printableText(problem, longest);
   return parsed;
+}
+
+// Whether every END closes the component its BEGIN opened, and every
+// component is closed: the first line where that fails and why. (libical
+// would rather build something else and say so on the standard error.)
+std::optional<ParsedCalendar> structureProblem(const std::vector<ContentLine>& lines) {
+  std::vector<std::string> open;
+  for (const ContentLine& line : lines) {
+    const std::string name = nameOf(line.text);
+    if (name != "BEGIN" && name != "END") continue;
+    const std::string kind = upperCase(valueOf(line.text));
+    if (name == "BEGIN") {
+      open.push_back(kind);
+    } else if (open.empty()) {
+      return refused(line.line, "END:" + kind + " without a BEGIN:" + kind + " before it");
+    } else if (open.back() != kind) {
+      return refused(line.line, "END:" + kind + " where END:" + open.back() + " is due");
+    } else {
+      open.pop_back();
+    }
+  }
+  if (!open.empty())
+    return refused(lines.back().line, "the text ends inside " + open.back() + ": END:" + open.back() + " is missing");
+  return std::nullopt;
 }
 
 }  // namespace
@@ -119,13 +147,17 @@ ParsedCalendar parseCalendar(const IcalLibrary& ical, std::string_view text) {
   constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
   if (text.substr(0, byteOrderMark.size()) == byteOrderMark) text.remove_prefix(byteOrderMark.size());
   const std::vector<ContentLine> lines = contentLines(text);
-  if (lines.empty() || !sameLetters(lines.front().text, "BEGIN:VCALENDAR"))
+  std::string_view first = lines.empty() ? std::string_view() : std::string_view(lines.front().text);
+  while (!first.empty() && (first.back() == ' ' || first.back() == '\t')) first.remove_suffix(1);
+  if (!sameLetters(first, "BEGIN:VCALENDAR"))
     return refused(1, "not iCalendar: it does not begin with BEGIN:VCALENDAR");
   if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
     int line = 1;
     for (std::size_t at = 0; at < nul; ++at) line += text[at] == '\n';
     return refused(line, "not iCalendar: a NUL byte, which no text holds");
   }
+
+  if (std::optional<ParsedCalendar> problem = structureProblem(lines)) return std::move(*problem);
 
   ParsedCalendar parsed;
   parsed.root = ownedComponent(ical, ical.parse(std::string(text).c_str()));
@@ -146,9 +178,10 @@ ParsedCalendar parseCalendar(const IcalLibrary& ical, std::string_view text) {
     auto badTime = [&](std::initializer_list<std::string_view> names, const char* what) {
       const ContentLine* line = lineNamed(textTodos[n], names);
       return refused(line ? line->line : lines.back().line,
-                     (line ? line->text + ": " : std::string()) + what + " names no date or time");
+                     (line ? line->text : std::string(what)) + ": no such date or time");
     };
-    if (icalproperty* created = ical.firstProperty(todo, ICAL_CREATED_PROPERTY); created && !namesTime(ical.createdOf(created)))
+    if (icalproperty* created = ical.firstProperty(todo, ICAL_CREATED_PROPERTY);
+        created && !namesTime(ical.createdOf(created)))
       return badTime({"CREATED"}, "CREATED");
     if (ical.firstProperty(todo, ICAL_DTSTAMP_PROPERTY) && !namesTime(ical.timeStampOf(todo)))
       return badTime({"DTSTAMP"}, "DTSTAMP");

@@ -162,4 +162,19 @@ FieldText fieldTextOf(std::string_view utf8) {
   return field;
 }
 
+std::string printableText(std::string_view utf8, std::size_t longest) {
+  std::string text;
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < utf8.size(); ++characters) {
+    if (characters == longest) return text + "...";
+    const std::size_t start = at;
+    const std::optional<char32_t> character = nextCharacter(utf8, at);
+    if (!character || *character < 0x20 || (*character >= 0x7f && *character <= 0x9f))
+      text += '?';
+    else
+      text += utf8.substr(start, at - start);
+  }
+  return text;
+}
+
 }  // namespace piptub::icalendar

@@ -28,4 +28,9 @@ struct FieldText {
 // file cannot hold, apostrophes. Bytes that are not UTF-8 are "?".
 FieldText fieldTextOf(std::string_view utf8);
 
+// Calendar text as a message can show it on a terminal: control characters
+// (which could move the cursor or change colours there) and bytes that are
+// not UTF-8 as "?", and no more than `longest` characters, the rest "...".
+std::string printableText(std::string_view utf8, std::size_t longest);
+
 }  // namespace piptub::icalendar

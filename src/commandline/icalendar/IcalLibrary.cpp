@@ -26,7 +26,6 @@ std::unique_ptr<IcalLibrary> IcalLibrary::load(const char* libraryName) {
                         lookUp(library, "icalcomponent_get_status", ical->statusOf) &&
                         lookUp(library, "icalmemory_free_buffer", ical->freeBuffer) &&
                         lookUp(library, "icalparser_parse_string", ical->parse) &&
-                        lookUp(library, "icalproperty_new_from_string", ical->propertyFromText) &&
                         lookUp(library, "icalproperty_free", ical->freeProperty) &&
                         lookUp(library, "icalproperty_new_version", ical->newVersion) &&
                         lookUp(library, "icalproperty_new_prodid", ical->newProductId) &&

@@ -32,7 +32,6 @@ struct IcalLibrary {
   decltype(&::icalparser_parse_string) parse;
 
   // Properties.
-  decltype(&::icalproperty_new_from_string) propertyFromText;
   decltype(&::icalproperty_free) freeProperty;
   decltype(&::icalproperty_new_version) newVersion;
   decltype(&::icalproperty_new_prodid) newProductId;

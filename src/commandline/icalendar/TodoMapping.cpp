@@ -117,10 +117,6 @@ std::string dateText(CalendarDate date) {
   return text;
 }
 
-icalproperty* firstProperty(const IcalLibrary& ical, icalcomponent* component, icalproperty_kind kind) {
-  return ical.firstProperty(component, kind);
-}
-
 void removeAll(const IcalLibrary& ical, icalcomponent* component, icalproperty_kind kind) {
   while (icalproperty* property = ical.firstProperty(component, kind)) {
     ical.removeProperty(component, property);
@@ -147,7 +143,7 @@ std::string withLineFeeds(std::string_view text) {
 
 // The due date a to-do gives, from DUE (or DTSTART and DURATION).
 std::optional<CalendarDate> dueOfTodo(const IcalLibrary& ical, icalcomponent* todo) {
-  if (!firstProperty(ical, todo, ICAL_DUE_PROPERTY) && !firstProperty(ical, todo, ICAL_DURATION_PROPERTY))
+  if (!ical.firstProperty(todo, ICAL_DUE_PROPERTY) && !ical.firstProperty(todo, ICAL_DURATION_PROPERTY))
     return std::nullopt;
   return localDateOf(ical, ical.dueOf(todo));
 }
@@ -193,7 +189,7 @@ Reading readTodo(const IcalLibrary& ical, icalcomponent* todo, std::time_t now) 
 
   // The task, and what of the summary goes beyond it.
   std::string summary;
-  if (icalproperty* property = firstProperty(ical, todo, ICAL_SUMMARY_PROPERTY))
+  if (icalproperty* property = ical.firstProperty(todo, ICAL_SUMMARY_PROPERTY))
     summary = withLineFeeds(textValue(ical.summaryOf(property)));
   FieldText task = fieldTextOf(summary);
   if (task.bytes.size() > taskLength) {
@@ -214,15 +210,14 @@ Reading readTodo(const IcalLibrary& ical, icalcomponent* todo, std::time_t now) 
 
   // The date entered.
   std::optional<CalendarDate> entered;
-  if (icalproperty* created = firstProperty(ical, todo, ICAL_CREATED_PROPERTY))
+  if (icalproperty* created = ical.firstProperty(todo, ICAL_CREATED_PROPERTY))
     entered = localDateOf(ical, ical.createdOf(created));
-  if (!entered && firstProperty(ical, todo, ICAL_DTSTAMP_PROPERTY))
-    entered = localDateOf(ical, ical.timeStampOf(todo));
+  if (!entered && ical.firstProperty(todo, ICAL_DTSTAMP_PROPERTY)) entered = localDateOf(ical, ical.timeStampOf(todo));
   entry.dated = dateText(entered ? *entered : localDateOf(now));
 
   // The description's lines, without the blank ones at its end.
   std::string description;
-  if (icalproperty* property = firstProperty(ical, todo, ICAL_DESCRIPTION_PROPERTY))
+  if (icalproperty* property = ical.firstProperty(todo, ICAL_DESCRIPTION_PROPERTY))
     description = withLineFeeds(textValue(ical.descriptionOf(property)));
   std::vector<TextLine> described;
   for (std::size_t start = 0; start <= description.size();) {
@@ -261,9 +256,9 @@ Reading readTodo(const IcalLibrary& ical, icalcomponent* todo, std::time_t now) 
   }
   reading.summaryLines = lines.empty() ? 0 : piecesOf(lines.front().text.bytes).size();
   if (!keepLine.empty()) {
-    bool described_already = false;
-    for (const TextLine& line : described) described_already = described_already || line.text.bytes == keepLine;
-    if (!described_already) {
+    bool alreadyDescribed = false;
+    for (const TextLine& line : described) alreadyDescribed = alreadyDescribed || line.text.bytes == keepLine;
+    if (!alreadyDescribed) {
       TextLine made;
       made.text.bytes = keepLine;
       made.made = true;
@@ -289,8 +284,8 @@ Reading readTodo(const IcalLibrary& ical, icalcomponent* todo, std::time_t now) 
       // The cut text runs from the first piece of DESCRIPTION left out; the
       // summary's own pieces are kept in SUMMARY.
       if (reading.result.cutText.empty() && !line.made) {
-        const std::size_t from = line.descriptionAt + (start < line.text.from.size() ? line.text.from[start]
-                                                                                      : line.sourceLength);
+        const std::size_t from =
+            line.descriptionAt + (start < line.text.from.size() ? line.text.from[start] : line.sourceLength);
         reading.result.cutText = description.substr(from, cutEnd - from);
       }
     }
@@ -306,7 +301,8 @@ std::string descriptionFor(const TaskEntry& entry, std::size_t skipped, const st
     if (!entry.comments[line].empty()) lines.push_back(calendarTextOf(entry.comments[line]));
   if (!cutText.empty()) lines.push_back(cutText);
   if (!entry.reference.empty()) lines.push_back(std::string(referencePrefix) + calendarTextOf(entry.reference));
-  if (!entry.due.empty() && !dueDateOf(entry.due)) lines.push_back(std::string(dueDatePrefix) + calendarTextOf(entry.due));
+  if (!entry.due.empty() && !dueDateOf(entry.due))
+    lines.push_back(std::string(dueDatePrefix) + calendarTextOf(entry.due));
   std::string text;
   for (const std::string& line : lines) {
     if (!text.empty()) text += '\n';
@@ -367,8 +363,7 @@ Component todoFromEntry(const IcalLibrary& ical, const TaskEntry& entry, std::st
   return todo;
 }
 
-std::string calendarObjectText(const IcalLibrary& ical, const TaskEntry& entry, std::string_view uid,
-                               std::time_t now) {
+std::string calendarObjectText(const IcalLibrary& ical, const TaskEntry& entry, std::string_view uid, std::time_t now) {
   Component calendar = newCalendar(ical);
   Component todo = todoFromEntry(ical, entry, uid, now);
   if (!calendar || !todo) return {};
@@ -431,13 +426,13 @@ bool applyEntry(const IcalLibrary& ical, icalcomponent* todo, const TaskEntry& e
 }
 
 TodoState stateOf(const IcalLibrary& ical, icalcomponent* todo) {
+  if (!ical.firstProperty(todo, ICAL_STATUS_PROPERTY))
+    return ical.firstProperty(todo, ICAL_COMPLETED_PROPERTY) ? TodoState::completed : TodoState::open;
   switch (ical.statusOf(todo)) {
     case ICAL_STATUS_COMPLETED:
       return TodoState::completed;
     case ICAL_STATUS_CANCELLED:
       return TodoState::cancelled;
-    case ICAL_STATUS_NONE:
-      return firstProperty(ical, todo, ICAL_COMPLETED_PROPERTY) ? TodoState::completed : TodoState::open;
     default:
       return TodoState::open;
   }

@@ -58,8 +58,7 @@ Component todoFromEntry(const IcalLibrary& ical, const TaskEntry& entry, std::st
 // PRODID and this one VTODO) for `entry`, as todoFromEntry makes it: what
 // a calendar server stores under one name. CR LF line ends, folded at 75
 // octets. Empty when libical fails.
-std::string calendarObjectText(const IcalLibrary& ical, const TaskEntry& entry, std::string_view uid,
-                               std::time_t now);
+std::string calendarObjectText(const IcalLibrary& ical, const TaskEntry& entry, std::string_view uid, std::time_t now);
 
 // Writes `entry` onto an existing VTODO, changing only what the entry holds
 // differently from what the to-do gives (entryFromTodo with the same `now`):
