@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "commandline/WorkFileChange.h"
 #include "commandline/WorkFileEntries.h"
 #include "commandline/caldav/CalendarCollection.h"
 #include "commandline/caldav/CurlLibrary.h"
@@ -16,9 +17,6 @@
 #include "commandline/sync/SyncRun.h"
 #include "commandline/sync/SyncState.h"
 #include "console/Failure.h"
-#include "console/files/FileLock.h"
-#include "console/files/RecordReader.h"
-#include "console/files/ReplacementFile.h"
 #include "tasks/WorkFileRecord.h"
 
 namespace piptub::commandline {
@@ -28,10 +26,6 @@ constexpr int inStep = 0;
 constexpr int someFailed = 1;
 constexpr int nothingDone = 2;
 constexpr const char* name = "piptub";
-// The locations of the steps of writing the work file, as the screen
-// program's save names them.
-constexpr int openForWritingStep = 735;
-constexpr int writeRecordStep = 745;
 
 volatile std::sig_atomic_t interruption = 0;
 
@@ -254,17 +248,6 @@ std::string safetyStop(const sync::Plan& plan, const sync::SyncState& state, con
   return {};
 }
 
-int writeEntries(const std::filesystem::path& path, const std::vector<TaskEntry>& entries, int& location) {
-  ReplacementFile file;
-  location = openForWritingStep;
-  if (int code = file.open(path)) return code;
-  location = writeRecordStep;
-  std::string text;
-  for (const TaskEntry& entry : entries) text += recordLine(fieldsOf(entry));
-  if (int code = file.write(text)) return code;
-  return file.commit();
-}
-
 struct Progress {
   bool shown = false;
   void operator()(int done, int total) {
@@ -296,18 +279,22 @@ int runCalendarSync(const Request& request, Context& context) {
   if (!ical) return fail(std::string("--sync needs libical (") + icalendar::IcalLibrary::name + ", Debian package libical3), which cannot be loaded");
 
   // The work file, held until it is written: another copy that holds it
-  // makes this sync wait for nothing and do nothing.
+  // makes this sync wait for nothing and do nothing. A name that names no
+  // file yet is a new work file, as on a second machine's first sync.
   const std::string workFile = workFileNameFor(request.file);
-  FileLock hold;
-  const WorkFileContents contents = readHeldWorkFile(workFile, hold);
+  WorkFileChange change(workFile);
+  const WorkFileContents& contents = change.contents();
   if (contents.errorCode) {
-    const std::string meaning = hold.refusedByHolder()
+    const std::string meaning = change.heldElsewhere()
                                     ? "Another copy of the program is changing the file; try again when it is done."
                                     : std::string(errorMeaning(contents.errorCode));
     return fail(workFile + ": error " + std::to_string(contents.errorCode) + " - " +
                 std::to_string(contents.failureLocation) + ": " + meaning);
   }
   const std::string fileName = contents.path.filename().string();
+  if (std::error_code error; change.isNew() && !std::filesystem::is_directory(contents.path.parent_path(), error))
+    return fail(workFile + ": error " + std::to_string(errors::pathNotFound) + " - " +
+                std::to_string(openForReadingStep) + ": " + std::string(errorMeaning(errors::pathNotFound)));
 
   const std::filesystem::path folder = sync::stateFolder();
   if (folder.empty()) return fail("--sync keeps its state in $XDG_STATE_HOME or $HOME, and neither is set");
@@ -366,11 +353,10 @@ int runCalendarSync(const Request& request, Context& context) {
   // file holds could make the next sync delete what the file never got.
   if (outcome.entriesChanged) {
     int location = 0;
-    if (int code = writeEntries(contents.path, outcome.entries, location))
+    if (int code = change.save(outcome.entries, location))
       return fail(fileName + ": error " + std::to_string(code) + " - " + std::to_string(location) + ": " +
                   std::string(errorMeaning(code)) + " The work file is as it was; the next sync takes up the rest.");
   }
-  hold.release();
 
   sync::SyncState next;
   next.collection = collection.url();

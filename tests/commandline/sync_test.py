@@ -551,10 +551,15 @@ class RefusalTest(SyncTest):
         self.assertEqual(result.returncode, 2)
         self.assertIn(b"70 - 800", result.stderr)
         self.assertEqual(self.client.open_summaries(), [])
-        missing = self.machine()
-        result = missing.sync(self.url)
+
+    def test_a_missing_work_file_is_a_new_one(self):
+        self.client.add("There")
+        here = self.machine()
+        self.assertEqual(counts(self.synced(here)), (0, 1, 0, 0, 0))
+        self.assertEqual(here.jobs(), ["There"])
+        result = here.sync(self.url, "MISSING/JOB")
         self.assertEqual(result.returncode, 2)
-        self.assertIn(b"53 - 800", result.stderr)
+        self.assertIn(b"76 - 800", result.stderr)
 
 
 class LoadingTest(SyncTest):
