@@ -19,9 +19,9 @@ class Runner {
  public:
   Runner(const Plan& plan, const std::vector<TaskEntry>& entries, const std::vector<KnownTodo>& todos,
          const std::vector<PairRecord>& records, TodoStore& store, const TodoMapping& mapping,
-         const std::function<void(int, int)>& progress)
+         const std::function<void(int, int)>& progress, std::size_t capacity)
       : plan_(plan), entries_(entries), todos_(todos), records_(records), store_(store), mapping_(mapping),
-        progress_(progress) {
+        progress_(progress), capacity_(capacity) {
     for (const KnownTodo& todo : todos) hrefs_.insert(todo.href);
     for (const PairRecord& record : records) hrefs_.insert(record.href);
   }
@@ -30,6 +30,9 @@ class Runner {
     std::vector<bool> dropped(entries_.size());
     std::vector<TaskEntry> changed = entries_;
     std::vector<TaskEntry> added;
+    // Room for new entries: what the file may hold, less what stays of it.
+    const std::size_t staying = entries_.size() - static_cast<std::size_t>(plan_.entriesToRemove);
+    std::size_t room = capacity_ > staying ? capacity_ - staying : 0;
     int writes = 0, written = 0;
     for (const Action& action : plan_.actions)
       if (action.step == Step::send || action.step == Step::update || action.step == Step::erase) ++writes;
@@ -41,6 +44,11 @@ class Runner {
           pair(todo(action).href, todo(action).etag, entries_[index(action.entry)], todo(action).hash);
           break;
         case Step::take: {
+          if (room == 0) {
+            leave(action, "not taken in: a work file holds at most " + std::to_string(capacity_) + " entries");
+            break;
+          }
+          --room;
           const TaskEntry& entry = todo(action).reading->entry;
           added.push_back(entry);
           pair(todo(action).href, todo(action).etag, entry, todo(action).hash);
@@ -103,8 +111,13 @@ class Runner {
 
   // Records a write left undone.
   void leave(const Action& action, const std::string& why) {
-    const std::string what = action.entry >= 0 ? entryName(entries_, action.entry)
-                                               : "the to-do " + todo(action).href;
+    std::string what;
+    if (action.entry >= 0) {
+      what = entryName(entries_, action.entry);
+    } else {
+      what = "the to-do " + todo(action).href;
+      if (todo(action).reading) what += " \"" + todo(action).reading->entry.job + "\"";
+    }
     outcome_.failures.push_back(what + ": " + why);
     if (action.record >= 0 && action.step != Step::send) keptRecords_.push_back(action.record);
   }
@@ -223,6 +236,7 @@ class Runner {
   TodoStore& store_;
   const TodoMapping& mapping_;
   const std::function<void(int, int)>& progress_;
+  std::size_t capacity_;
   std::set<std::string> hrefs_;  // every href known to be taken
   std::set<std::string> pairedHrefs_;
   std::vector<int> keptRecords_;
@@ -256,8 +270,8 @@ std::vector<TodoView> todoViews(const std::vector<KnownTodo>& todos) {
 
 SyncOutcome carryOut(const Plan& plan, const std::vector<TaskEntry>& entries, const std::vector<KnownTodo>& todos,
                      const std::vector<PairRecord>& records, TodoStore& store, const TodoMapping& mapping,
-                     const std::function<void(int, int)>& progress) {
-  return Runner(plan, entries, todos, records, store, mapping, progress).run();
+                     const std::function<void(int, int)>& progress, std::size_t capacity) {
+  return Runner(plan, entries, todos, records, store, mapping, progress, capacity).run();
 }
 
 }  // namespace piptub::commandline::sync

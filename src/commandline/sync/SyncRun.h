@@ -49,8 +49,11 @@ struct SyncOutcome {
 // as items done of items to do), the work file's changes in memory. What
 // fails is named and left as the last sync saw it, so the next sync takes it
 // up again; once the server stops answering, the writes left are not tried.
+// To-dos that would grow the work file beyond `capacity` entries stay out
+// of it the same way.
 SyncOutcome carryOut(const Plan& plan, const std::vector<TaskEntry>& entries, const std::vector<KnownTodo>& todos,
                      const std::vector<PairRecord>& records, TodoStore& store, const TodoMapping& mapping,
-                     const std::function<void(int done, int total)>& progress = {});
+                     const std::function<void(int done, int total)>& progress = {},
+                     std::size_t capacity = TaskTable::capacity);
 
 }  // namespace piptub::commandline::sync

@@ -198,6 +198,26 @@ TEST_F(SyncRunTest, AnUpdateKeepsWhatTheEntryDoesNotHoldAndAConflictIsLeft) {
   EXPECT_EQ(store.items.size(), 2u);
 }
 
+TEST_F(SyncRunTest, AFullWorkFileLeavesToDosOutForTheNextSync) {
+  SyncOutcome first = sync({entry("a")}, {});
+  store.items["/c/x.ics"] = {"1", "x||x@other|"};
+  store.items["/c/y.ics"] = {"1", "y||y@other|"};
+  std::vector<KnownTodo> todos;
+  for (const auto& [href, item] : store.items) {
+    KnownTodo todo{href, item.first, item.second, mapping.read(item.second), "", false};
+    todo.hash = todoHash(*todo.reading);
+    todos.push_back(todo);
+  }
+  const std::vector<TaskEntry> entries{entry("a")};
+  const Plan plan = planSync(entryViews(entries, mapping), todoViews(todos), first.pairs);
+  SyncOutcome full = carryOut(plan, entries, todos, first.pairs, store, mapping, {}, 2);
+  EXPECT_EQ(full.entries.size(), 2u);
+  EXPECT_EQ(full.counts.added, 1);
+  ASSERT_EQ(full.failures.size(), 1u);
+  EXPECT_EQ(full.failures[0], "the to-do /c/y.ics \"y\": not taken in: a work file holds at most 2 entries");
+  EXPECT_EQ(full.pairs.size(), 2u) << "the to-do left out is not paired";
+}
+
 TEST_F(SyncRunTest, TheWorkFileChangesOnlyWhenSomethingCameIn) {
   SyncOutcome first = sync({entry("a"), entry("b")}, {});
   EXPECT_FALSE(first.entriesChanged);
