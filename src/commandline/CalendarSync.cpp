@@ -1,7 +1,10 @@
 #include "commandline/CalendarSync.h"
 
-#include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <map>
 
@@ -163,21 +166,14 @@ struct ServerView {
   bool seenEmpty = false;  // the collection holds no to-do at all (completed ones count as some)
 };
 
-sync::KnownTodo knownTodo(const CollectionItem& item, const sync::TodoMapping& mapping, bool& isTodo) {
-  sync::KnownTodo todo;
-  todo.href = item.href;
-  todo.etag = item.etag;
-  todo.data = item.data;
-  isTodo = false;
-  if (item.data) {
-    todo.reading = mapping.read(*item.data);
-    if (todo.reading) {
-      isTodo = true;
-      todo.hash = sync::todoHash(*todo.reading);
-      todo.done = todo.reading->done;
-    }
-  }
-  return todo;
+// An item of a listing with its text, as the sync knows it; none when it is
+// no to-do (an event, a journal entry, text that is no iCalendar).
+std::optional<sync::KnownTodo> knownTodo(const CollectionItem& item, const sync::TodoMapping& mapping) {
+  std::optional<sync::TodoReading> reading = mapping.read(item.data.value_or(""));
+  if (!reading) return std::nullopt;
+  const std::string hash = sync::todoHash(*reading);
+  const bool done = reading->done;
+  return sync::KnownTodo{item.href, item.etag, item.data, std::move(reading), hash, done};
 }
 
 // Lists the collection: nothing when its sync token or ctag says it is as
@@ -213,16 +209,16 @@ ServerOutcome viewServer(CalendarCollection& collection, const CollectionFacts& 
       if (item.removed) continue;
       CollectionItem complete = item;
       if (!complete.data) {
-        // A server that lists no data: the item is fetched on its own.
+        // A server that lists no data: the item is fetched on its own (one
+        // deleted meanwhile is gone).
         std::string data, etag;
         ServerOutcome got = collection.get(item.href, data, etag);
+        if (got.status == 404) continue;
         if (!got.ok()) return got;
         complete.data = data;
         if (!etag.empty()) complete.etag = etag;
       }
-      bool isTodo = false;
-      sync::KnownTodo todo = knownTodo(complete, mapping, isTodo);
-      if (isTodo) todos[item.href] = std::move(todo);
+      if (std::optional<sync::KnownTodo> todo = knownTodo(complete, mapping)) todos[item.href] = std::move(*todo);
     }
   }
   view.seenEmpty = todos.empty();
@@ -262,6 +258,19 @@ struct Progress {
     [[maybe_unused]] auto written = ::write(STDERR_FILENO, "\r\033[K", 4);
   }
 };
+
+// The login file, and a warning when others may read the password in it.
+void checkNetrc(Context& context) {
+  std::string file;
+  if (const char* netrc = std::getenv("NETRC"); netrc && *netrc)
+    file = netrc;
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    file = std::string(home) + "/.netrc";
+  struct stat status {};
+  if (!file.empty() && ::stat(file.c_str(), &status) == 0 && (status.st_mode & 077))
+    context.err << name << ": warning: other users can read " << file << " and the password in it; chmod 600 "
+                << file << '\n';
+}
 
 }  // namespace
 
@@ -321,6 +330,7 @@ int runCalendarSync(const Request& request, Context& context) {
     }
   } restore{previousInterrupt, previousPipe};
 
+  checkNetrc(context);
   HttpSession http(*curl, interrupted);
   CalendarCollection collection(http, *xml, request.source);
   IcalMapping mapping(*ical, context.now);
