@@ -12,7 +12,7 @@
 # libxml2-dev bring the headers --sync is built with and the libraries it
 # loads, radicale the tests' calendar server, openssl the certificates of
 # its https tests, apache2-utils htpasswd for its user lists; lintian checks
-# the package). As
+# the package; strace watches the system calls of a real save in a test). As
 # root, missing packages are installed
 # with apt-get; as any other user, the command to run is printed and the
 # script fails.
@@ -49,6 +49,7 @@ packages=(
   openssl
   apache2-utils
   lintian
+  strace
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

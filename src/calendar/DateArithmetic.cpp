@@ -39,4 +39,9 @@ bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 
 
 int daysInMonth(int month, int year) { return monthLengths[month] + (month == 2 && isLeapYear(year) ? 1 : 0); }
 
+std::optional<CalendarDate> calendarDate(int year, int month, int day) {
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(month, year)) return std::nullopt;
+  return CalendarDate{year, month, day};
+}
+
 }  // namespace piptub

@@ -7,41 +7,16 @@
 #include "calendar/DateArithmetic.h"
 #include "commandline/StableHash.h"
 #include "commandline/icalendar/TodoMapping.h"
+#include "tasks/TextPieces.h"
 
 namespace piptub::commandline {
-namespace {
-
-bool allDigits(std::string_view text) {
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-int number(std::string_view digits) {
-  int value = 0;
-  for (char c : digits) value = value * 10 + (c - '0');
-  return value;
-}
-
-std::optional<CalendarDate> validDate(int year, int month, int day) {
-  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(month, year)) return std::nullopt;
-  return CalendarDate{year, month, day};
-}
-
-}  // namespace
-
-std::optional<CalendarDate> dueDateOf(std::string_view due) {
-  if (due.size() != 6 || !allDigits(due)) return std::nullopt;
-  const int twoDigitYear = number(due.substr(4, 2));
-  const int year = twoDigitYear >= 80 ? 1900 + twoDigitYear : 2000 + twoDigitYear;
-  return validDate(year, number(due.substr(0, 2)), number(due.substr(2, 2)));
-}
 
 std::optional<CalendarDate> enteredDateOf(std::string_view dated) {
   if (dated.size() != 10 || dated[2] != '-' || dated[5] != '-') return std::nullopt;
-  const std::string_view month = dated.substr(0, 2), day = dated.substr(3, 2), year = dated.substr(6, 4);
-  if (!allDigits(month) || !allDigits(day) || !allDigits(year) || number(year) == 0) return std::nullopt;
-  return validDate(number(year), number(month), number(day));
+  const auto month = digitsValue(dated.substr(0, 2)), day = digitsValue(dated.substr(3, 2)),
+             year = digitsValue(dated.substr(6, 4));
+  if (!month || !day || !year || *year == 0) return std::nullopt;
+  return calendarDate(*year, *month, *day);
 }
 
 std::vector<std::string> uidsOf(std::string_view workFileName, const std::vector<TaskEntry>& entries) {

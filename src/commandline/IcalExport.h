@@ -6,20 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar/DateArithmetic.h"
 #include "commandline/icalendar/IcalLibrary.h"
 #include "tasks/TaskTable.h"
 
 namespace piptub::commandline {
-
-struct CalendarDate {
-  int year, month, day;
-  bool operator==(const CalendarDate&) const = default;
-};
-
-// The date a due text names when it is six digits MMDDYY that form one; the
-// two-digit year is read as the date screen reads it: 80 to 99 in the 1900s,
-// 00 to 79 in the 2000s.
-std::optional<CalendarDate> dueDateOf(std::string_view due);
 
 // The date an entry was entered, from its MM-DD-YYYY text.
 std::optional<CalendarDate> enteredDateOf(std::string_view dated);

@@ -60,15 +60,10 @@ WorkFileContents readFile(std::string_view name, FileLock* hold) {
   }
 
   RecordReader reader(std::move(data));
-  std::vector<std::string> fields;
-  while (!reader.atEnd()) {
-    fields.clear();
-    for (int field = 0; field < fieldsPerRecord; ++field) {
-      auto value = reader.readField();
-      if (!value) return fail(errors::inputPastEnd, readRecordStep);
-      fields.push_back(std::move(*value));
-    }
-    contents.entries.push_back(entryFromFields(fields));
+  while (!reader.atEndOfRecords()) {
+    auto fields = reader.readRecord(fieldsPerRecord);
+    if (!fields) return fail(errors::inputPastEnd, readRecordStep);
+    contents.entries.push_back(entryFromFields(*fields));
   }
   return contents;
 }

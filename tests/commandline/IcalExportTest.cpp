@@ -9,32 +9,6 @@
 namespace piptub::commandline {
 namespace {
 
-TEST(IcalExportTest, ADueTextIsADateOnlyWhenItsSixDigitsFormOne) {
-  const std::pair<std::string, std::optional<CalendarDate>> cases[] = {
-      {"063095", CalendarDate{1995, 6, 30}},
-      {"010180", CalendarDate{1980, 1, 1}},
-      {"123199", CalendarDate{1999, 12, 31}},
-      {"010100", CalendarDate{2000, 1, 1}},
-      {"123179", CalendarDate{2079, 12, 31}},
-      {"022924", CalendarDate{2024, 2, 29}},
-      {"022925", std::nullopt},  // no leap day in 2025
-      {"022900", CalendarDate{2000, 2, 29}},
-      {"043195", std::nullopt},  // April has 30 days
-      {"133195", std::nullopt},
-      {"000195", std::nullopt},
-      {"010095", std::nullopt},
-      {"", std::nullopt},
-      {"06", std::nullopt},
-      {"0630", std::nullopt},
-      {"06309", std::nullopt},
-      {"0630955", std::nullopt},
-      {"06-30-", std::nullopt},
-      {"06 309", std::nullopt},
-      {"ABCDEF", std::nullopt},
-  };
-  for (const auto& [due, date] : cases) EXPECT_EQ(dueDateOf(due), date) << due;
-}
-
 TEST(IcalExportTest, TheEnteredDateComesFromItsText) {
   EXPECT_EQ(enteredDateOf("12-01-2026"), (CalendarDate{2026, 12, 1}));
   EXPECT_EQ(enteredDateOf("02-29-1996"), (CalendarDate{1996, 2, 29}));

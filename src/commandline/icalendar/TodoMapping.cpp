@@ -8,12 +8,11 @@
 #include "commandline/IcalExport.h"
 #include "commandline/icalendar/CalendarReading.h"
 #include "commandline/icalendar/CalendarText.h"
+#include "tasks/DueDates.h"
 
 namespace piptub::icalendar {
 namespace {
 
-using commandline::CalendarDate;
-using commandline::dueDateOf;
 using commandline::enteredDateOf;
 
 constexpr const char* productId = "-//PIPTUB//piptub " PIPTUB_VERSION "//EN";
@@ -27,10 +26,10 @@ constexpr std::string_view dueDatePrefix = "Due-Date: ";
 
 bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
+// A date in the years iCalendar can write (1 to 9999).
 std::optional<CalendarDate> validDate(int year, int month, int day) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > daysInMonth(month, year))
-    return std::nullopt;
-  return CalendarDate{year, month, day};
+  if (year < 1 || year > 9999) return std::nullopt;
+  return calendarDate(year, month, day);
 }
 
 icaltimetype dateValue(CalendarDate date) {
