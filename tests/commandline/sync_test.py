@@ -409,6 +409,11 @@ class RandomRoundsTest(SyncTest):
                             entries[index] = entries[index][:5] + (text,) + entries[index][6:]
                             machine.write(*(record(e[0], e[1], e[2], e[3], e[5:]) for e in entries))
                         expected_notes[(party, job)] = text  # the party's own last word on it
+            # Both machines sync at the same moment first, as two timers may.
+            running = [machine.start(self.url) for machine in (a, b)]
+            for process in running:
+                out, err = process.communicate(timeout=120)
+                self.assertIn(process.returncode, (0, 1), (out + err).decode() + note)
             for machine in (a, b, a):
                 self.synced(machine)
             result = self.synced(b)
@@ -446,6 +451,20 @@ class FaultTest(SyncTest):
                 self.assertEqual(self.synced(here, url=url).returncode, 0)
                 self.assertNoDoubles(here)
                 self.assertEqual(len(here.entries()), 6)
+
+    def test_a_server_without_sync_reports_is_listed_whole(self):
+        proxy, url = self.through_proxy()
+        here = self.machine()
+        here.write(record("Job 1"))
+        self.synced(here, url=url)
+        self.client.add("Job 2")
+        self.client.change("Job 1", description="changed there")
+        proxy.fail_first = {"REPORT": "500"}  # the sync-collection report: a calendar-query follows
+        before = len(proxy.requests)
+        self.assertEqual(counts(self.synced(here, url=url)), (0, 1, 1, 0, 0))
+        self.assertEqual(proxy.methods()[before:], ["PROPFIND", "REPORT", "REPORT"])
+        self.assertEqual(sorted(e[5] for e in here.entries()), ["", "changed there"])
+        self.assertNoDoubles(here)
 
     def test_a_conflict_on_update_is_left_for_the_next_sync(self):
         proxy, url = self.through_proxy()
