@@ -375,6 +375,9 @@ class RandomRoundsTest(SyncTest):
                     jobs = (a if party == "a" else b).jobs() if party != "client" else self.client.open_summaries()
                     kind = generator.choice(["add", "delete", "comment", "comment"] +
                                             (["complete"] if party == "client" else []))
+                    # Emptying a side whole is what the safety stop is for
+                    # (SafetyStopTest): one job stays, whatever else goes.
+                    jobs = [job for job in jobs if job != "Start 0"] if kind in ("delete", "complete") else jobs
                     if kind == "add" or not jobs:
                         job = f"New {serial}"
                         if party == "client":
