@@ -14,8 +14,9 @@
 set -euo pipefail
 
 # To build and run the programs. libcups2-dev and libical-dev bring the
-# headers and the libraries printing and the iCalendar export load at run
-# time; dpkg-dev gives dpkg-buildflags, the distribution's hardening flags
+# headers and the libraries printing and the iCalendar export and import
+# load at run time, libcurl4-openssl-dev and libxml2-dev those --sync loads;
+# dpkg-dev gives dpkg-buildflags, the distribution's hardening flags
 # every build uses.
 program_packages=(
   g++
@@ -25,6 +26,8 @@ program_packages=(
   libncurses-dev
   libcups2-dev
   libical-dev
+  libcurl4-openssl-dev
+  libxml2-dev
   dpkg-dev
 )
 
@@ -36,7 +39,8 @@ program_packages=(
 # mount a FAT image for saves on a stick (the test skips where FUSE cannot
 # be used); desktop-file-utils, appstream and bash-completion to check the
 # desktop entry, the metainfo and the shell completion; strace to watch the
-# system calls of a real save.
+# system calls of a real save; radicale for the sync tests' calendar
+# server, openssl to make the certificates of its https tests.
 test_packages=(
   libgtest-dev
   libgmock-dev
@@ -55,6 +59,8 @@ test_packages=(
   appstream
   bash-completion
   strace
+  radicale
+  openssl
 )
 
 # To build the Debian package (dpkg-buildpackage wants build-essential) and

@@ -21,7 +21,9 @@ constexpr Option piptubOptions[] = {
     {"--help", Action::help, false},           {"--version", Action::version, false},
     {"--list", Action::list, true},            {"--due", Action::due, true},
     {"--export-ical", Action::exportIcal, true}, {"--import-ical", Action::importIcal, true, "ICS"},
+    {"--sync", Action::sync, true, "URL"},
 };
+constexpr const char* acceptEmptyOption = "--sync-accept-empty";
 constexpr Option tubInfoOptions[] = {
     {"--help", Action::help, false},
     {"--version", Action::version, false},
@@ -31,6 +33,38 @@ Request badRequest(std::string problem) {
   Request request;
   request.action = Action::bad;
   request.problem = std::move(problem);
+  return request;
+}
+
+// --sync URL [FILE], with --sync-accept-empty anywhere after --sync.
+Request syncRequest(const std::vector<std::string>& arguments) {
+  Request request;
+  request.action = Action::sync;
+  std::vector<std::string> operands;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == acceptEmptyOption)
+      request.acceptEmpty = true;
+    else if (arguments[i].size() > 1 && arguments[i][0] == '-')
+      return badRequest("unexpected option '" + arguments[i] + "' after --sync");
+    else
+      operands.push_back(arguments[i]);
+  }
+  if (operands.empty()) return badRequest("--sync needs the URL of a calendar collection");
+  if (operands.size() > 2) return badRequest("--sync takes a URL and one file name at most");
+  request.source = operands[0];
+  if (request.source.rfind("http://", 0) != 0 && request.source.rfind("https://", 0) != 0)
+    return badRequest("--sync: the URL must begin with http:// or https://: '" + request.source + "'");
+  const std::size_t start = request.source.find("://") + 3;
+  const std::size_t end = request.source.find_first_of("/?#", start);
+  if (request.source.substr(start, end == std::string::npos ? std::string::npos : end - start).find('@') !=
+      std::string::npos)
+    return badRequest("--sync: the URL holds a login; put it in ~/.netrc instead (machine HOST login NAME password PASSWORD)");
+  if (request.source.find_first_of("?#") != std::string::npos)
+    return badRequest("--sync: the URL of a collection has no query or fragment");
+  if (operands.size() == 2) {
+    request.file = operands[1];
+    if (request.file.empty()) return badRequest("--sync: the file name is empty");
+  }
   return request;
 }
 
@@ -53,6 +87,7 @@ Request parseArguments(ProgramKind program, const std::vector<std::string>& argu
     if (first.size() > 1 && first[0] == '-') return badRequest("unrecognised option '" + first + "'");
     return badRequest("unexpected argument '" + first + "'");
   }
+  if (found->action == Action::sync) return syncRequest(arguments);
   Request request;
   request.action = found->action;
   // One command at a time; a file whose name starts with "-" is given as

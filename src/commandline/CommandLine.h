@@ -25,14 +25,17 @@ enum class Action {
   due,         // --due [FILE]
   importIcal,  // --import-ical ICS [FILE]
   exportIcal,  // --export-ical [FILE]
+  sync,        // --sync URL [FILE] [--sync-accept-empty]
   bad,         // anything else
 };
 
 struct Request {
   Action action = Action::screen;
   std::string file;     // FILE as given; empty for JOB.DAT
-  std::string source;   // what a command reads besides FILE: the ICS of --import-ical ("-": standard input)
+  std::string source;   // what a command reads besides FILE: the ICS of --import-ical ("-": standard
+                        // input), the calendar collection's URL of --sync
   std::string problem;  // for a bad request, what is wrong with it
+  bool acceptEmpty = false;  // --sync-accept-empty: an emptied side may empty the other
 };
 
 // What the arguments after the program's name ask for.
@@ -53,7 +56,7 @@ struct Context {
 int answerAboutProgram(ProgramKind program, const Request& request, Context& context);
 
 // Carries out one of piptub's work-file commands (--list, --due,
-// --export-ical, --import-ical) and returns its exit status.
+// --export-ical, --import-ical, --sync) and returns its exit status.
 using WorkFileCommands = int (*)(const Request& request, Context& context);
 
 // For main(), before anything touches the terminal: the exit status of what

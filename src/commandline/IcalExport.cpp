@@ -5,29 +5,11 @@
 #include <map>
 
 #include "calendar/DateArithmetic.h"
+#include "commandline/StableHash.h"
 #include "commandline/icalendar/TodoMapping.h"
 #include "tasks/TextPieces.h"
 
 namespace piptub::commandline {
-namespace {
-
-// FNV-1a, 64 bits: a hash that is the same on every machine and every run.
-// Each piece is preceded by its length, so that "ab","c" and "a","bc" differ.
-std::uint64_t stableHash(const std::vector<std::string_view>& pieces) {
-  std::uint64_t hash = 0xcbf29ce484222325u;
-  auto add = [&hash](unsigned char byte) {
-    hash ^= byte;
-    hash *= 0x100000001b3u;
-  };
-  for (std::string_view piece : pieces) {
-    for (std::size_t size = piece.size(), count = 0; count < sizeof size; ++count, size >>= 8)
-      add(static_cast<unsigned char>(size & 0xff));
-    for (char c : piece) add(static_cast<unsigned char>(c));
-  }
-  return hash;
-}
-
-}  // namespace
 
 std::optional<CalendarDate> enteredDateOf(std::string_view dated) {
   if (dated.size() != 10 || dated[2] != '-' || dated[5] != '-') return std::nullopt;

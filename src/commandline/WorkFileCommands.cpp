@@ -1,5 +1,6 @@
 #include "commandline/WorkFileCommands.h"
 
+#include "commandline/CalendarSync.h"
 #include "commandline/IcalExport.h"
 #include "commandline/IcalImport.h"
 #include "commandline/TaskListing.h"
@@ -44,8 +45,9 @@ int exportIcal(const WorkFileContents& contents, Context& context) {
 }  // namespace
 
 int runWorkFileCommand(const Request& request, Context& context) {
-  // The one command that changes the work file reads it its own way.
+  // The commands that change the work file read it their own way.
   if (request.action == Action::importIcal) return importIcal(request, context);
+  if (request.action == Action::sync) return runCalendarSync(request, context);
   const std::string workFile = workFileNameFor(request.file);
   const WorkFileContents contents = readWorkFile(workFile);
   if (contents.errorCode) {

@@ -5,7 +5,8 @@
 # completions), and checks what is offered: the options each program's own
 # --help names, after --list, --due and --export-ical the work files (.DAT
 # in any case) and folders, after --import-ical the iCalendar files (.ics)
-# and folders and then the work files, nothing else.
+# and folders and then the work files, after --sync and its URL the work
+# files and --sync-accept-empty, nothing else.
 #
 # Usage: check-bash-completion.sh COMPLETIONS_DIR PIPTUB TUB_INFO
 #        check-bash-completion.sh --data-dirs DIRS PIPTUB TUB_INFO
@@ -76,7 +77,8 @@ expect() {
   fi
 }
 
-piptub_options=$(help_options "$piptub")
+# --sync-accept-empty goes only after --sync, so it does not begin a line.
+piptub_options=$(help_options "$piptub" | grep -vxF -- --sync-accept-empty)
 tub_info_options=$(help_options "$tub_info")
 [[ $piptub_options == *--export-ical* && $tub_info_options == *--version* ]] ||
   fail "the programs' --help lists no options: $piptub_options / $tub_info_options"
@@ -96,6 +98,11 @@ expect "piptub --import-ical OLD/" "OLD/Year.ICS"
 expect "piptub --import-ical tasks.ics " $'JOB.DAT\nOLD\nwork.dat'
 expect "piptub --import-ical tasks.ics JOB.DAT " ""
 expect "piptub --export-ical JOB.DAT " ""
+expect "piptub --sync https://host/cal/ " $'--sync-accept-empty\nJOB.DAT\nOLD\nwork.dat'
+expect "piptub --sync https://host/cal/ --s" "--sync-accept-empty"
+expect "piptub --sync https://host/cal/ JOB.DAT " "--sync-accept-empty"
+expect "piptub --sync https://host/cal/ --sync-accept-empty " $'JOB.DAT\nOLD\nwork.dat'
+expect "piptub --sync https://host/cal/ JOB.DAT --sync-accept-empty " ""
 expect "piptub --help " ""
 expect "piptub --list JOB.DAT " ""
 expect "piptub JOB" ""

@@ -81,8 +81,9 @@ depends_names=$(sed 's/([^)]*)//g; s/ //g' <<<"$depends" | tr ',|' '\n\n')
 for library in libc6 libstdc++6 libncursesw6; do
   grep -qxF "$library" <<<"$depends_names" || fail "Depends lacks $library: $depends"
 done
-# Loaded only when printing or exporting, so recommended and never required.
-for library in libcups2 libical3; do
+# Loaded only when printing, for the iCalendar options or for the sync, so
+# recommended and never required.
+for library in libcups2 libical3 libcurl4 libxml2; do
   [[ "$depends" != *"${library%[0-9]}"* ]] || fail "$library must not be a hard dependency: $depends"
   [[ "$(field Recommends)" == *"$library"* ]] || fail "Recommends lacks $library: $(field Recommends)"
 done

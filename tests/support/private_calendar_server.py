@@ -1,0 +1,250 @@
+"""A CalDAV server of the tests' own: Debian's Radicale on 127.0.0.1, on a
+free port, with its storage, its user list (one user with a password) and,
+for https, a certificate signed by a certificate authority the test makes,
+all in a temporary folder. Beside it, plain HTTP requests of the tests' own
+stand for another calendar client, and a fault proxy can sit between piptub
+and the server.
+"""
+import base64
+import http.client
+import os
+import socket
+import ssl
+import subprocess
+import tempfile
+import threading
+import time
+import xml.etree.ElementTree as ElementTree
+
+USER, PASSWORD = "jobs", "s3cret pass"
+DAV = "{DAV:}"
+CALDAV = "{urn:ietf:params:xml:ns:caldav}"
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def make_certificates(folder):
+    """A certificate authority and a server certificate for 127.0.0.1 it signs."""
+    def openssl(*arguments):
+        subprocess.run(["openssl", *arguments], cwd=folder, check=True, capture_output=True)
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
+            "-subj", "/CN=piptub test authority")
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
+            "-subj", "/CN=127.0.0.1")
+    with open(os.path.join(folder, "server.ext"), "w") as extensions:
+        extensions.write("subjectAltName=IP:127.0.0.1\n")
+    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+            "-out", "server.pem", "-days", "2", "-extfile", "server.ext")
+    return os.path.join(folder, "ca.pem")
+
+
+class PrivateCalendarServer:
+    def __init__(self, https=False):
+        self._folder = tempfile.TemporaryDirectory(prefix="piptub-radicale-")
+        self.folder = self._folder.name
+        self.https = https
+        with open(os.path.join(self.folder, "users"), "w") as users:
+            users.write(f"{USER}:{PASSWORD}\n")
+        self.ca = make_certificates(self.folder) if https else None
+        for attempt in range(5):
+            self.port = free_port()
+            if self._start():
+                return
+        with open(os.path.join(self.folder, "log")) as log:
+            raise RuntimeError("Radicale does not start: " + log.read())
+
+    def _start(self):
+        tls = ""
+        if self.https:
+            tls = (f"ssl = True\ncertificate = {self.folder}/server.pem\nkey = {self.folder}/server.key\n")
+        with open(os.path.join(self.folder, "config"), "w") as config:
+            config.write(f"[server]\nhosts = 127.0.0.1:{self.port}\n{tls}"
+                         f"[auth]\ntype = htpasswd\nhtpasswd_filename = {self.folder}/users\n"
+                         f"htpasswd_encryption = plain\n"
+                         f"[storage]\nfilesystem_folder = {self.folder}/store\n"
+                         f"[logging]\nlevel = warning\n")
+        with open(os.path.join(self.folder, "log"), "ab") as log:
+            self.process = subprocess.Popen(["radicale", "--config", os.path.join(self.folder, "config")],
+                                            stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                return False
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
+                return True
+            except OSError:
+                time.sleep(0.05)
+        self.stop()
+        return False
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    def close(self):
+        self.stop()
+        self._folder.cleanup()
+
+    @property
+    def origin(self):
+        return f"{'https' if self.https else 'http'}://127.0.0.1:{self.port}"
+
+    def url(self, name="jobs"):
+        return f"{self.origin}/{USER}/{name}/"
+
+    def netrc(self, password=PASSWORD):
+        return f"machine 127.0.0.1 login {USER} password \"{password}\"\n"
+
+    # ---- Requests of the tests' own: another client ----
+
+    def request(self, method, path, body=b"", headers=None, password=PASSWORD):
+        if self.https:
+            context = ssl.create_default_context(cafile=self.ca)
+            connection = http.client.HTTPSConnection("127.0.0.1", self.port, context=context, timeout=30)
+        else:
+            connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
+        login = base64.b64encode(f"{USER}:{password}".encode()).decode()
+        all_headers = {"Authorization": "Basic " + login}
+        all_headers.update(headers or {})
+        connection.request(method, path, body=body, headers=all_headers)
+        answer = connection.getresponse()
+        data = answer.read()
+        connection.close()
+        return answer.status, dict(answer.getheaders()), data
+
+    def make_calendar(self, name="jobs"):
+        status, _, _ = self.request("MKCALENDAR", f"/{USER}/{name}/")
+        assert status == 201, status
+        return self.url(name)
+
+    def items(self, name="jobs"):
+        """Every item of the collection: href -> (etag, calendar text)."""
+        body = (b'<?xml version="1.0"?><c:calendar-query xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav">'
+                b'<d:prop><d:getetag/><c:calendar-data/></d:prop>'
+                b'<c:filter><c:comp-filter name="VCALENDAR"/></c:filter></c:calendar-query>')
+        status, _, data = self.request("REPORT", f"/{USER}/{name}/", body, {"Depth": "1",
+                                                                          "Content-Type": "application/xml"})
+        assert status == 207, status
+        items = {}
+        for response in ElementTree.fromstring(data).iter(DAV + "response"):
+            href = response.find(DAV + "href").text
+            etag = response.find(f".//{DAV}getetag")
+            text = response.find(f".//{CALDAV}calendar-data")
+            if text is not None:
+                items[href] = (etag.text, text.text)
+        return items
+
+    def put(self, href, text, etag=None):
+        headers = {"Content-Type": "text/calendar"}
+        headers["If-Match" if etag else "If-None-Match"] = etag or "*"
+        status, _, _ = self.request("PUT", href, text.encode(), headers)
+        return status
+
+    def delete(self, href, etag=None):
+        status, _, _ = self.request("DELETE", href, headers={"If-Match": etag} if etag else {})
+        return status
+
+
+class FaultProxy:
+    """A TCP proxy between piptub and the server that counts the requests
+    (Radicale answers each on a connection of its own) and can fail one:
+    `fail_at` maps a request's number (from 1) to "500", "503", "412"
+    (answered by the proxy itself, the request never reaching the server),
+    "drop" (the connection closed once the request is read, so it never
+    reaches the server) or "lost" (the request carried out by the server, its
+    answer dropped). A server that never answers is a test of the client's
+    own (caldav/HttpSessionTest.cpp)."""
+
+    def __init__(self, port):
+        self.target = port
+        self.requests = []  # the first line of each request
+        self.fail_at = {}
+        self.fail_first = {}  # a method -> the fault of the next request of that method (once)
+        self._listener = socket.socket()
+        self._listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self._listener.bind(("127.0.0.1", 0))
+        self._listener.listen(64)
+        self.port = self._listener.getsockname()[1]
+        self._lock = threading.Lock()
+        self._stop = False
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def close(self):
+        self._stop = True
+        self._listener.close()
+
+    def methods(self):
+        return [line.split(" ")[0] for line in self.requests]
+
+    def _serve(self):
+        while not self._stop:
+            try:
+                client, _ = self._listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._handle, args=(client,), daemon=True).start()
+
+    @staticmethod
+    def _read_request(connection):
+        data = b""
+        while b"\r\n\r\n" not in data:
+            chunk = connection.recv(65536)
+            if not chunk:
+                return data
+            data += chunk
+        head, _, rest = data.partition(b"\r\n\r\n")
+        length = 0
+        for line in head.split(b"\r\n")[1:]:
+            name, _, value = line.partition(b":")
+            if name.strip().lower() == b"content-length":
+                length = int(value.strip())
+        while len(rest) < length:
+            chunk = connection.recv(65536)
+            if not chunk:
+                break
+            rest += chunk
+        return head + b"\r\n\r\n" + rest
+
+    def _handle(self, client):
+        with client:
+            while True:
+                request = self._read_request(client)
+                if not request:
+                    return
+                with self._lock:
+                    self.requests.append(request.split(b"\r\n")[0].decode("latin-1"))
+                    fault = self.fail_at.get(len(self.requests))
+                    method = self.requests[-1].split(" ")[0]
+                    if not fault and method in self.fail_first:
+                        fault = self.fail_first.pop(method)
+                if fault == "drop":
+                    return
+                if fault in ("500", "503", "412"):
+                    client.sendall(f"HTTP/1.1 {fault} Injected\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+                                   .encode())
+                    return
+                with socket.create_connection(("127.0.0.1", self.target)) as server:
+                    if fault == "lost":
+                        server.sendall(request)
+                        while server.recv(65536):
+                            pass
+                        return
+                    server.sendall(request)
+                    answer = b""
+                    while True:
+                        chunk = server.recv(65536)
+                        if not chunk:
+                            break
+                        answer += chunk
+                client.sendall(answer)
+                return  # the server closes after each answer
