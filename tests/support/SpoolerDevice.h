@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "console/HeadlessDevice.h"
-#include "console/terminal/CupsPrinter.h"
+#include "console/printer/CupsPrinter.h"
 
 namespace piptub {
 

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "console/terminal/PlainTextJob.h"
+#include "console/printer/PlainTextJob.h"
 #include "frame/Destinations.h"
 #include "frame/Program.h"
 #include "support/PdfPrintout.h"

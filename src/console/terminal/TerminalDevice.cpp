@@ -26,7 +26,7 @@
 #include "console/Cp437.h"
 #include "console/Failure.h"
 #include "console/terminal/ColourMap.h"
-#include "console/terminal/CupsPrinter.h"
+#include "console/printer/CupsPrinter.h"
 #include "console/terminal/GlyphMap.h"
 #include "console/terminal/NormalScreenTerminfo.h"
 #include "console/terminal/ResizeSignal.h"

@@ -8,7 +8,7 @@
 
 #include "console/ConsoleDevice.h"
 #include "console/terminal/KeyDecoder.h"
-#include "console/terminal/PrinterPort.h"
+#include "console/printer/PrinterPort.h"
 
 namespace piptub {
 

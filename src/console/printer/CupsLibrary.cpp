@@ -1,4 +1,4 @@
-#include "console/terminal/CupsLibrary.h"
+#include "console/printer/CupsLibrary.h"
 
 #include <dlfcn.h>
 

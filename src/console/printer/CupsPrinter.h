@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/terminal/PrinterPort.h"
+#include "console/printer/PrinterPort.h"
 
 namespace piptub::terminal {
 

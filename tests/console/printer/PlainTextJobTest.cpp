@@ -1,4 +1,4 @@
-#include "console/terminal/PlainTextJob.h"
+#include "console/printer/PlainTextJob.h"
 
 #include <gtest/gtest.h>
 

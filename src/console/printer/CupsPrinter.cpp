@@ -1,4 +1,4 @@
-#include "console/terminal/CupsPrinter.h"
+#include "console/printer/CupsPrinter.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "console/Failure.h"
-#include "console/terminal/CupsLibrary.h"
-#include "console/terminal/PlainTextJob.h"
+#include "console/printer/CupsLibrary.h"
+#include "console/printer/PlainTextJob.h"
 
 namespace piptub::terminal {
 namespace {

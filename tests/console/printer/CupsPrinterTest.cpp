@@ -1,4 +1,4 @@
-#include "console/terminal/CupsPrinter.h"
+#include "console/printer/CupsPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "console/Failure.h"
-#include "console/terminal/PlainTextJob.h"
+#include "console/printer/PlainTextJob.h"
 #include "support/PdfPrintout.h"
 #include "support/PrivatePrintServer.h"
 #include "support/SilentServer.h"
