@@ -15,7 +15,7 @@ namespace piptub {
 // during a wait on the spooler, as on a terminal.
 class SpoolerDevice : public HeadlessDevice {
  public:
-  explicit SpoolerDevice(terminal::CupsPrinter::Settings settings = {}) : printer_(withKeyboard(std::move(settings))) {}
+  explicit SpoolerDevice(printer::CupsPrinter::Settings settings = {}) : printer_(withKeyboard(std::move(settings))) {}
 
   // Called before each line is sent, with its number over the run.
   std::function<void(int)> beforeLine;
@@ -32,12 +32,12 @@ class SpoolerDevice : public HeadlessDevice {
   void printerCancelJob() override { printer_.cancel(); }
 
  private:
-  terminal::CupsPrinter::Settings withKeyboard(terminal::CupsPrinter::Settings settings) {
+  printer::CupsPrinter::Settings withKeyboard(printer::CupsPrinter::Settings settings) {
     settings.escapeTyped = [this] { return nextKeyIs("\x1B"); };
     return settings;
   }
 
-  terminal::CupsPrinter printer_;
+  printer::CupsPrinter printer_;
   int lines_ = 0;
 };
 

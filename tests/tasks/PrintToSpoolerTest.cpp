@@ -16,8 +16,8 @@
 namespace piptub {
 namespace {
 
-terminal::CupsPrinter::Settings lookedUpAtEveryLine() {
-  terminal::CupsPrinter::Settings settings;
+printer::CupsPrinter::Settings lookedUpAtEveryLine() {
+  printer::CupsPrinter::Settings settings;
   settings.stateInterval = std::chrono::milliseconds(0);
   settings.answerLimit = std::chrono::milliseconds(1000);
   return settings;
@@ -131,9 +131,9 @@ TEST_F(PrintToSpoolerTest, OnAnOfficeQueueTheListAndASheetAreOnePageEachAsLpPrin
   // options the printer uses.
   auto printWithLp = [&](const std::string& lineBytes) {
     const std::string file = (server.folder() / "lines.txt").string();
-    std::ofstream(file, std::ios::binary) << terminal::plainTextJob(lineBytes);
+    std::ofstream(file, std::ios::binary) << printer::plainTextJob(lineBytes);
     std::string line = "lp -d Office";
-    for (const auto& [name, value] : terminal::CupsPrinter::textLayout()) line += " -o " + name + "=" + value;
+    for (const auto& [name, value] : printer::CupsPrinter::textLayout()) line += " -o " + name + "=" + value;
     EXPECT_EQ(server.command(line + " '" + file + "'"), 0);
     EXPECT_TRUE(server.waitUntilIdle());
     return server.officePrinted();

@@ -4,7 +4,7 @@
 
 #include "console/LibrarySymbol.h"
 
-namespace piptub::terminal {
+namespace piptub::printer {
 
 std::unique_ptr<CupsLibrary> CupsLibrary::load(const char* libraryName) {
   // Never closed: libcups keeps per-thread state and exit handlers of its own.
@@ -34,4 +34,4 @@ std::unique_ptr<CupsLibrary> CupsLibrary::load(const char* libraryName) {
   return cups;
 }
 
-}  // namespace piptub::terminal
+}  // namespace piptub::printer

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace piptub::terminal {
+namespace piptub::printer {
 
 // The functions of libcups that printing uses, looked up once in the shared
 // library loaded at run time. The program is not linked with libcups: the
@@ -38,4 +38,4 @@ struct CupsLibrary {
   static std::unique_ptr<CupsLibrary> load(const char* libraryName);
 };
 
-}  // namespace piptub::terminal
+}  // namespace piptub::printer

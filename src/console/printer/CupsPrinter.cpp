@@ -17,7 +17,7 @@
 #include "console/printer/CupsLibrary.h"
 #include "console/printer/PlainTextJob.h"
 
-namespace piptub::terminal {
+namespace piptub::printer {
 namespace {
 
 // Conditions reported once per printout.
@@ -408,4 +408,4 @@ void CupsPrinter::cancel() {
   job_.clear();
 }
 
-}  // namespace piptub::terminal
+}  // namespace piptub::printer

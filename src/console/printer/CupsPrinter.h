@@ -10,7 +10,7 @@
 
 #include "console/printer/PrinterPort.h"
 
-namespace piptub::terminal {
+namespace piptub::printer {
 
 struct CupsLibrary;
 
@@ -117,4 +117,4 @@ class CupsPrinter : public PrinterPort {
   int orphanJob_ = 0;  // a job left half made when the server went away
 };
 
-}  // namespace piptub::terminal
+}  // namespace piptub::printer

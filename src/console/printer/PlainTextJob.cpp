@@ -4,7 +4,7 @@
 
 #include "console/Cp437.h"
 
-namespace piptub::terminal {
+namespace piptub::printer {
 namespace {
 
 constexpr char escape = '\x1B';
@@ -42,4 +42,4 @@ std::string plainTextJob(std::string_view lines) {
   return text;
 }
 
-}  // namespace piptub::terminal
+}  // namespace piptub::printer

@@ -205,9 +205,9 @@ TerminalDevice::TerminalDevice(TerminalOptions options)
   unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   decoder_ = KeyDecoder(unicode_);
   if (!options_.printer) {
-    terminal::CupsPrinter::Settings settings;
+    printer::CupsPrinter::Settings settings;
     settings.escapeTyped = [this] { return escapeTyped(); };
-    options_.printer = std::make_unique<terminal::CupsPrinter>(std::move(settings));
+    options_.printer = std::make_unique<printer::CupsPrinter>(std::move(settings));
   }
 
   std::string type = options_.terminalType;

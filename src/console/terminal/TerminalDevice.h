@@ -34,7 +34,7 @@ struct TerminalOptions {
   // Draw on the normal screen, so the last screen stays after the end.
   bool normalScreen = true;
   // Where printer lines go; the system print spooler when empty.
-  std::unique_ptr<terminal::PrinterPort> printer;
+  std::unique_ptr<printer::PrinterPort> printer;
 };
 
 // The console device on a real terminal, drawn with ncursesw on the

@@ -12,7 +12,7 @@
 #include "support/PrivatePrintServer.h"
 #include "support/SilentServer.h"
 
-namespace piptub::terminal {
+namespace piptub::printer {
 namespace {
 
 // The spooler backend against a CUPS server of the test's own. The state of
@@ -325,4 +325,4 @@ TEST_F(CupsPrinterTest, AServerThatStopsAnsweringTimesOutAndTheRetryGivesOneJob)
 }
 
 }  // namespace
-}  // namespace piptub::terminal
+}  // namespace piptub::printer

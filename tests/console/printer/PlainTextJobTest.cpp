@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace piptub::terminal {
+namespace piptub::printer {
 namespace {
 
 TEST(PlainTextJobTest, PrinterLinesBecomeUtf8TextAsTheyPrint) {
@@ -27,4 +27,4 @@ TEST(PlainTextJobTest, PrinterLinesBecomeUtf8TextAsTheyPrint) {
 }
 
 }  // namespace
-}  // namespace piptub::terminal
+}  // namespace piptub::printer
