@@ -123,8 +123,10 @@ class FaultProxy::Link {
     if (fault.kind == Kind::delayEveryAnswer) delay = fault.delay;
     if (fault.kind == Kind::delayAnswer && current_ == fault.request) delay = fault.delay;
     if (delay.count() > 0) proxy_.markStruck();
-    Clock::time_point release = Clock::now() + delay;
-    if (!toClient_.empty()) release = std::max(release, toClient_.back().release);
+    // Each piece of a held answer waits its time after the piece before it
+    // went, as from a server that is slow with every write.
+    const Clock::time_point release = std::max(Clock::now(), lastRelease_) + delay;
+    lastRelease_ = release;
     toClient_.push_back({release, std::string(data, size)});
     flushDue();
   }
@@ -255,6 +257,7 @@ class FaultProxy::Link {
   bool closeAfterThis_ = false;
   bool drainServer_ = false;
   std::deque<Piece> toClient_;
+  Clock::time_point lastRelease_;  // of the last piece held for the client
 };
 
 FaultProxy::FaultProxy(Upstream upstream) : upstream_(std::move(upstream)) {

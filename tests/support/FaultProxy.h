@@ -36,8 +36,9 @@ class FaultProxy {
 
   enum class Kind {
     none,              // everything passes
-    delayEveryAnswer,  // every answer is held `delay`
-    delayAnswer,       // the answer to request `request` is held `delay`
+    delayEveryAnswer,  // every answer is held `delay`: each piece the server writes waits
+                       // `delay` after the one before it went on, as from a slow server
+    delayAnswer,       // the answer to request `request` is held so, the others pass
     closeBefore,       // the connection closes as request `request` begins; nothing of it is forwarded
     closeAfter,        // request `request` is forwarded whole, then the connection closes without its answer
     stallAfterBytes,   // after `bytes` bytes of requests have been forwarded, the connection carrying

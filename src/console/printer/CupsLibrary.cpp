@@ -28,8 +28,19 @@ std::unique_ptr<CupsLibrary> CupsLibrary::load(const char* libraryName) {
                         lookUp(library, "cupsStartDestDocument", cups->startDestDocument) &&
                         lookUp(library, "cupsWriteRequestData", cups->writeRequestData) &&
                         lookUp(library, "cupsFinishDestDocument", cups->finishDestDocument) &&
-                        lookUp(library, "cupsCancelDestJob", cups->cancelDestJob) &&
-                        lookUp(library, "cupsLastError", cups->lastError);
+                        lookUp(library, "cupsLastError", cups->lastError) &&
+                        lookUp(library, "cupsUser", cups->user) &&
+                        lookUp(library, "ippNewRequest", cups->newRequest) &&
+                        lookUp(library, "ippAddString", cups->addString) &&
+                        lookUp(library, "cupsDoRequest", cups->doRequest) &&
+                        lookUp(library, "ippGetStatusCode", cups->statusCode) &&
+                        lookUp(library, "ippFindAttribute", cups->findAttribute) &&
+                        lookUp(library, "ippGetInteger", cups->getInteger) &&
+                        lookUp(library, "ippGetString", cups->getString) &&
+                        lookUp(library, "ippGetCount", cups->getCount) &&
+                        lookUp(library, "ippDelete", cups->deleteMessage) &&
+                        lookUp(library, "cupsGetJobs2", cups->getJobs) &&
+                        lookUp(library, "cupsFreeJobs", cups->freeJobs);
   if (!complete) return nullptr;
   return cups;
 }

@@ -29,8 +29,21 @@ struct CupsLibrary {
   decltype(&::cupsStartDestDocument) startDestDocument;
   decltype(&::cupsWriteRequestData) writeRequestData;
   decltype(&::cupsFinishDestDocument) finishDestDocument;
-  decltype(&::cupsCancelDestJob) cancelDestJob;
   decltype(&::cupsLastError) lastError;
+  // What became of a job, and cancelling it: IPP requests on a job of the
+  // user's own, and the list of the user's jobs not yet done.
+  decltype(&::cupsUser) user;
+  decltype(&::ippNewRequest) newRequest;
+  decltype(&::ippAddString) addString;
+  decltype(&::cupsDoRequest) doRequest;
+  decltype(&::ippGetStatusCode) statusCode;
+  decltype(&::ippFindAttribute) findAttribute;
+  decltype(&::ippGetInteger) getInteger;
+  decltype(&::ippGetString) getString;
+  decltype(&::ippGetCount) getCount;
+  decltype(&::ippDelete) deleteMessage;
+  decltype(&::cupsGetJobs2) getJobs;
+  decltype(&::cupsFreeJobs) freeJobs;
 
   // Loads the library (e.g. "libcups.so.2") and looks up every function;
   // empty when the library or one of its functions is missing. The library

@@ -2,11 +2,14 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -61,32 +64,37 @@ bool contains(const char* text, const char* part) { return text && std::strstr(t
 
 // One connection to the print server for one call. The connection is made
 // and used on a thread of its own (see withDestination); the caller's thread
-// waits for it and may give it up, which ends every wait on it at once.
+// waits for it, watching how long the server has been silent, and may give
+// it up, which ends every wait on it at once.
 struct CupsPrinter::Connection {
   using Clock = std::chrono::steady_clock;
 
   const CupsLibrary& cups;
+  const std::chrono::milliseconds silenceLimit;
   http_t* http = nullptr;
 
-  explicit Connection(const CupsLibrary& library) : cups(library) {}
+  Connection(const CupsLibrary& library, std::chrono::milliseconds limit)
+      : cups(library), silenceLimit(limit), lastSign_(Clock::now()) {}
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
   // On the connection's thread: 0, or the error code of a server that
   // cannot be reached.
-  int open(Clock::time_point deadline, std::chrono::milliseconds slice) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  int open() {
     http = cups.connect(cups.server(), cups.port(), nullptr, AF_UNSPEC, cups.encryption(), 1,
-                        static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 1)), &cancel_);
+                        static_cast<int>(silenceLimit.count()), &cancel_);
     if (!http) return errors::deviceFault;
     {
       std::lock_guard lock(mutex_);
       socket_ = cups.socket(http);
       if (gaveUp_) ::shutdown(socket_, SHUT_RDWR);
+      lastSign_ = Clock::now();
     }
-    // Waits for an answer are cut into slices, after each of which libcups
-    // asks whether to wait on.
-    cups.setTimeout(http, std::chrono::duration<double>(slice).count(), keepWaiting, this);
+    // Each wait of libcups for the server may last the silence limit: a wait
+    // for more of an answer that has begun calls no time-out callback, so a
+    // shorter time-out would turn a late part of an answer into an error.
+    // An answer that keeps coming is waited for however long it takes.
+    cups.setTimeout(http, std::chrono::duration<double>(silenceLimit).count(), silent, this);
     return 0;
   }
   // On the connection's thread: closes it and reports the call's code.
@@ -103,11 +111,33 @@ struct CupsPrinter::Connection {
     done_ = true;
     finished_.notify_all();
   }
+  // On the connection's thread: a request goes to the server now, so its
+  // silence counts from here.
+  void asking() {
+    std::lock_guard lock(mutex_);
+    lastSign_ = Clock::now();
+  }
 
   // On the caller's thread: waits up to `slice` for the call to end.
   bool waitFor(std::chrono::milliseconds slice) {
     std::unique_lock lock(mutex_);
     return finished_.wait_for(lock, slice, [&] { return done_; });
+  }
+  // On the caller's thread: how long the server has sent nothing, neither
+  // data nor, on a network connection, the acknowledgement of ours. A local
+  // socket tells nothing of that; there, a request that is being answered
+  // counts as silent from when it was sent, and libcups' own waits end a
+  // silence of the limit within it.
+  Clock::duration silence() {
+    std::lock_guard lock(mutex_);
+    Clock::time_point sign = lastSign_;
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (socket_ >= 0 && ::getsockopt(socket_, IPPROTO_TCP, TCP_INFO, &info, &length) == 0) {
+      const auto sinceData = std::chrono::milliseconds(std::min(info.tcpi_last_data_recv, info.tcpi_last_ack_recv));
+      sign = std::max(sign, Clock::now() - sinceData);
+    }
+    return Clock::now() - sign;
   }
   // On the caller's thread: gives the call up. A connection being made stops
   // trying, and one made is shut down, so every wait on it ends now.
@@ -126,25 +156,34 @@ struct CupsPrinter::Connection {
     std::lock_guard lock(mutex_);
     handedOver_ = true;
   }
-  // Once the call has ended: its code, 24 when it was given up. A job that
-  // was queued all the same (given up in its last instant) is reported as
-  // handed over: a retry would print it twice.
+  // Once the call has ended: its code, 24 when it was given up or the server
+  // fell silent. A job that was queued all the same (given up in its last
+  // instant) is reported as handed over: a retry would print it twice.
   int code() {
     std::lock_guard lock(mutex_);
-    return gaveUp_ && !handedOver_ ? errors::deviceTimeout : code_;
+    if (handedOver_) return code_;
+    return gaveUp_ || silent_ ? errors::deviceTimeout : code_;
   }
 
  private:
-  // libcups asks after each slice of a wait: 1 waits on, 0 gives up.
-  static int keepWaiting(http_t*, void* data) { return static_cast<Connection*>(data)->gaveUp() ? 0 : 1; }
+  // libcups calls it when a wait has seen nothing for the silence limit:
+  // the call ends there.
+  static int silent(http_t*, void* data) {
+    auto* connection = static_cast<Connection*>(data);
+    std::lock_guard lock(connection->mutex_);
+    connection->silent_ = true;
+    return 0;
+  }
 
   std::mutex mutex_;
   std::condition_variable finished_;
   bool done_ = false;
   bool gaveUp_ = false;
+  bool silent_ = false;
   bool handedOver_ = false;
   int code_ = 0;
   int socket_ = -1;
+  Clock::time_point lastSign_;
   // Read by libcups while it connects, on the connection's thread without the
   // lock: it only ever turns from 0 to 1, and is read again at each attempt.
   int cancel_ = 0;
@@ -192,7 +231,11 @@ CupsPrinter::CupsPrinter() : CupsPrinter(Settings{}) {}
 
 CupsPrinter::CupsPrinter(Settings settings) : settings_(std::move(settings)) {}
 
-CupsPrinter::~CupsPrinter() = default;
+// A clean-up under way is bounded by the silence limit: it is waited for, so
+// that nothing talks to the server from a thread of an ended printer.
+CupsPrinter::~CupsPrinter() {
+  if (cleaner_.joinable()) cleaner_.join();
+}
 
 const CupsLibrary* CupsPrinter::library() {
   if (!libraryTried_) {
@@ -209,18 +252,18 @@ int CupsPrinter::check(Destination& destination) {
   // connection of its own, which a server that stopped answering would hold
   // for minutes. Looked up again, the default is the printout's destination
   // unless PRINTER, LPDEST or the user's default changed meanwhile.
+  destination.connection.asking();
   destination.dest = cups.getNamedDest(destination.http, nullptr, nullptr);
   if (!destination.dest) return errors::deviceFault;
-  if (orphanJob_ && !destination.connection.gaveUp()) {
-    cups.cancelDestJob(destination.http, destination.dest, orphanJob_);
-    orphanJob_ = 0;
-  }
+  // What earlier printouts left on the server goes first.
+  cleanUp(destination, true);
   const std::string instance = destination.dest->instance ? destination.dest->instance : "";
   if (destinationName_.empty()) {
     destinationName_ = destination.dest->name;
     destinationInstance_ = instance;
   } else if (destinationName_ != destination.dest->name || destinationInstance_ != instance) {
     cups.freeDests(1, destination.dest);
+    destination.connection.asking();
     destination.dest = cups.getNamedDest(destination.http, destinationName_.c_str(),
                                          destinationInstance_.empty() ? nullptr : destinationInstance_.c_str());
     if (!destination.dest) return errors::deviceFault;
@@ -264,30 +307,33 @@ int CupsPrinter::send(std::string_view line) {
     PipeSignalHeld held;
     int code = withDestination(*cups, [&](Destination& destination) { return check(destination); });
     checkNeeded_ = code != 0;
-    if (code) return code;
+    if (code) {
+      cleanUpLater(*cups);
+      return code;
+    }
   }
   job_.append(line);
   return 0;
 }
 
 // The server is talked to on a thread of its own while this one waits for
-// it, looking at the keyboard after each slice of the keyboard interval: an
-// Esc, or the answer limit passing, gives the call up at once, which libcups
-// alone could not do everywhere (it waits a second for every request's first
-// answer without asking). A new thread also starts with libcups' settings
-// unread: CUPS_SERVER, the client settings and the user's lpoptions are read
-// afresh for each call. The thread inherits the held SIGPIPE.
+// it, looking at the keyboard and at the server's silence after each slice
+// of the keyboard interval: an Esc, or the silence limit passing, gives the
+// call up at once, which libcups alone could not do everywhere (it waits a
+// second for every request's first answer without asking). A new thread also
+// starts with libcups' settings unread: CUPS_SERVER, the client settings and
+// the user's lpoptions are read afresh for each call. The thread inherits
+// the held SIGPIPE.
 int CupsPrinter::withDestination(const CupsLibrary& cups, const std::function<int(Destination&)>& work) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + settings_.answerLimit;
-  Connection connection(cups);
+  escaped_ = false;
+  Connection connection(cups, settings_.answerLimit);
   std::thread talker;
   try {
     talker = std::thread([&] {
       int code = errors::deviceFault;
       try {
         cups.setPasswordCallback(noPassword, nullptr);
-        code = connection.open(deadline, settings_.keyboardInterval);
+        code = connection.open();
         if (code == 0) {
           Destination destination(connection);
           code = work(destination);
@@ -302,7 +348,12 @@ int CupsPrinter::withDestination(const CupsLibrary& cups, const std::function<in
   }
   try {
     while (!connection.waitFor(settings_.keyboardInterval)) {
-      if ((settings_.escapeTyped && settings_.escapeTyped()) || Clock::now() >= deadline) {
+      if (settings_.escapeTyped && settings_.escapeTyped()) {
+        escaped_ = true;
+        connection.giveUp();
+        break;
+      }
+      if (connection.silence() >= settings_.answerLimit) {
         connection.giveUp();
         break;
       }
@@ -319,11 +370,13 @@ int CupsPrinter::withDestination(const CupsLibrary& cups, const std::function<in
 int CupsPrinter::submit(Destination& destination) {
   const CupsLibrary& cups = destination.cups;
   http_t* const http = destination.http;
+  Connection& connection = destination.connection;
   // A call given up makes no further request: libcups would connect again
   // for it on its own, past the give-up.
-  auto givenUp = [&] { return destination.connection.gaveUp(); };
+  auto givenUp = [&] { return connection.gaveUp(); };
   if (givenUp()) return errors::deviceTimeout;
 
+  connection.asking();
   cups_dinfo_t* info = cups.copyDestInfo(http, destination.dest);
   if (!info) return errors::deviceFault;
   struct InfoRelease {
@@ -355,31 +408,205 @@ int CupsPrinter::submit(Destination& destination) {
 
   if (givenUp()) return errors::deviceTimeout;
   int jobId = 0;
+  connection.asking();
   ipp_status_t status = cups.createDestJob(http, destination.dest, info, &jobId, title,
                                            static_cast<int>(options.size()), options.data());
-  if (status > IPP_STATUS_OK_CONFLICTING || jobId <= 0)
-    return status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? errors::deviceTimeout : errors::deviceFault;
+  if (status > IPP_STATUS_OK_CONFLICTING || jobId <= 0) {
+    // A refusal the server gave made no job. Without an answer the server
+    // may have made one all the same, whose id never came: it is looked for
+    // by its title.
+    if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) return errors::deviceTimeout;
+    std::lock_guard lock(leftMutex_);
+    if (std::find(titlesLeft_.begin(), titlesLeft_.end(), title) == titlesLeft_.end()) titlesLeft_.push_back(title);
+    return errors::deviceFault;
+  }
 
-  // From here a failure leaves a job without its document: it is cancelled,
-  // or, when the server cannot be reached for that or the call was given up,
-  // at the next call.
-  auto dropJob = [&] {
-    if (givenUp() || cups.cancelDestJob(http, destination.dest, jobId) > IPP_STATUS_OK_CONFLICTING)
-      orphanJob_ = jobId;
-    return givenUp() ? errors::deviceTimeout : errors::deviceFault;
-  };
-  if (givenUp()) return dropJob();
+  // From here the document may reach the server without its answer coming
+  // back: until it is confirmed, the job is in doubt.
+  jobInDoubt_ = jobId;
+  if (givenUp()) return errors::deviceTimeout;
+  connection.asking();
   if (cups.startDestDocument(http, destination.dest, info, jobId, title, raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT, 0,
                              nullptr, 1) != HTTP_STATUS_CONTINUE)
-    return dropJob();
+    return errors::deviceFault;
   const bool written = cups.writeRequestData(http, document.data(), document.size()) == HTTP_STATUS_CONTINUE;
-  if (givenUp()) return dropJob();
+  if (givenUp()) return errors::deviceTimeout;
   // The document is finished even after a failed write, which reads the
   // server's answer and leaves the connection usable.
+  connection.asking();
   const bool finished = cups.finishDestDocument(http, destination.dest, info) <= IPP_STATUS_OK_CONFLICTING;
-  if (!written || !finished) return dropJob();
-  destination.connection.handedOver();
+  if (!written || !finished) return errors::deviceFault;
+  connection.handedOver();
+  jobInDoubt_ = 0;
   return 0;
+}
+
+int CupsPrinter::settle(const CupsLibrary& cups) {
+  const int job = jobInDoubt_;
+  JobFate fate = JobFate::unknown;
+  const int code = withDestination(cups, [&](Destination& destination) {
+    fate = askAbout(destination, job);
+    if (fate == JobFate::incomplete) {
+      // Cancelled, it will not print. A cancel refused is asked after again:
+      // the job may have become whole, or ended, meanwhile.
+      if (cancelJob(destination, job))
+        fate = JobFate::wontPrint;
+      else if ((fate = askAbout(destination, job)) == JobFate::incomplete)
+        fate = JobFate::unknown;
+    }
+    return fate == JobFate::unknown ? errors::deviceFault : 0;
+  });
+  switch (fate) {
+    case JobFate::willPrint:
+      jobInDoubt_ = 0;
+      return 0;
+    case JobFate::wontPrint:
+      jobInDoubt_ = 0;
+      return errors::deviceFault;
+    default:
+      return code ? code : errors::deviceFault;
+  }
+}
+
+namespace {
+
+// An IPP request on one of the user's own jobs, by its id.
+ipp_t* jobRequest(const CupsLibrary& cups, ipp_op_t operation, int job) {
+  char uri[64];
+  std::snprintf(uri, sizeof uri, "ipp://localhost/jobs/%d", job);
+  ipp_t* request = cups.newRequest(operation);
+  cups.addString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+  cups.addString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups.user());
+  return request;
+}
+
+}  // namespace
+
+CupsPrinter::JobFate CupsPrinter::askAbout(Destination& destination, int job) {
+  const CupsLibrary& cups = destination.cups;
+  if (destination.connection.gaveUp()) return JobFate::unknown;
+  destination.connection.asking();
+  ipp_t* response = cups.doRequest(destination.http, jobRequest(cups, IPP_OP_GET_JOB_ATTRIBUTES, job), "/jobs/");
+  if (!response) return JobFate::unknown;
+  struct Release {
+    const CupsLibrary& cups;
+    ipp_t* response;
+    ~Release() { cups.deleteMessage(response); }
+  } release{cups, response};
+  const ipp_status_t status = cups.statusCode(response);
+  if (status == IPP_STATUS_ERROR_NOT_FOUND) return JobFate::wontPrint;  // no such job: nothing to print
+  if (status > IPP_STATUS_OK_CONFLICTING) return JobFate::unknown;
+  ipp_attribute_t* state = cups.findAttribute(response, "job-state", IPP_TAG_ENUM);
+  if (!state) return JobFate::unknown;
+  switch (cups.getInteger(state, 0)) {
+    case IPP_JSTATE_CANCELED:
+    case IPP_JSTATE_ABORTED:
+      return JobFate::wontPrint;
+    case IPP_JSTATE_COMPLETED:
+      return JobFate::willPrint;
+    default:
+      break;
+  }
+  // Waiting, held, printing or stopped: it prints once its document is
+  // whole. A job that still expects its document, or has none, never will.
+  if (ipp_attribute_t* reasons = cups.findAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD))
+    for (int i = 0; i < cups.getCount(reasons); ++i)
+      if (contains(cups.getString(reasons, i, nullptr), "job-incoming")) return JobFate::incomplete;
+  ipp_attribute_t* documents = cups.findAttribute(response, "number-of-documents", IPP_TAG_INTEGER);
+  if (documents && cups.getInteger(documents, 0) == 0) return JobFate::incomplete;
+  return JobFate::willPrint;
+}
+
+bool CupsPrinter::cancelJob(Destination& destination, int job) {
+  const CupsLibrary& cups = destination.cups;
+  if (destination.connection.gaveUp()) return false;
+  destination.connection.asking();
+  ipp_t* response = cups.doRequest(destination.http, jobRequest(cups, IPP_OP_CANCEL_JOB, job), "/jobs/");
+  if (!response) return false;
+  const bool cancelled = cups.statusCode(response) <= IPP_STATUS_OK_CONFLICTING;
+  cups.deleteMessage(response);
+  return cancelled;
+}
+
+bool CupsPrinter::cleanUp(Destination& destination, bool lastSweep) {
+  const CupsLibrary& cups = destination.cups;
+  std::vector<int> jobs;
+  std::vector<std::string> titles;
+  {
+    std::lock_guard lock(leftMutex_);
+    jobs.swap(jobsLeft_);
+    titles.swap(titlesLeft_);
+    if (lastSweep) titles.insert(titles.end(), titlesAgain_.begin(), titlesAgain_.end()), titlesAgain_.clear();
+  }
+  if (jobs.empty() && titles.empty()) return true;
+  std::vector<int> keptJobs;
+  for (int job : jobs)  // a cancel refused is fine for a job that is done or gone
+    if (!cancelJob(destination, job) && askAbout(destination, job) != JobFate::willPrint &&
+        askAbout(destination, job) != JobFate::wontPrint)
+      keptJobs.push_back(job);
+  bool swept = titles.empty();
+  if (!titles.empty() && !destination.connection.gaveUp()) {
+    // The user's own jobs not yet done, of a title left behind, that hold no
+    // document: made by a Create-Job whose answer never came.
+    cups_job_t* list = nullptr;
+    destination.connection.asking();
+    const int count = cups.getJobs(destination.http, &list, nullptr, 1, CUPS_WHICHJOBS_ACTIVE);
+    swept = count >= 0;
+    for (int i = 0; i < count; ++i) {
+      const cups_job_t& job = list[i];
+      const bool waiting = job.state == IPP_JSTATE_PENDING || job.state == IPP_JSTATE_HELD;
+      if (waiting && job.size == 0 && job.title && std::find(titles.begin(), titles.end(), job.title) != titles.end())
+        swept = cancelJob(destination, job.id) && swept;
+    }
+    if (list) cups.freeJobs(count, list);
+  }
+  std::lock_guard lock(leftMutex_);
+  jobsLeft_.insert(jobsLeft_.end(), keptJobs.begin(), keptJobs.end());
+  // A Create-Job held up on the way may still make its job after this
+  // sweep: the titles are swept once more at the next call.
+  auto& later = swept && !lastSweep ? titlesAgain_ : titlesLeft_;
+  if (!(swept && lastSweep))
+    for (const std::string& title : titles)
+      if (std::find(later.begin(), later.end(), title) == later.end()) later.push_back(title);
+  return keptJobs.empty() && swept;
+}
+
+void CupsPrinter::cleanUpLater(const CupsLibrary& cups) {
+  std::lock_guard lock(leftMutex_);
+  if (cleaning_ || (jobsLeft_.empty() && titlesLeft_.empty())) return;
+  if (cleaner_.joinable()) cleaner_.join();  // it has ended: cleaning_ is false
+  cleaning_ = true;
+  try {
+    cleaner_ = std::thread([this, &cups] {
+      // SIGPIPE stays held on this thread for its whole life.
+      sigset_t pipe;
+      sigemptyset(&pipe);
+      sigaddset(&pipe, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+      bool cleaned = true;
+      while (cleaned) {
+        {
+          std::lock_guard held(leftMutex_);
+          if (jobsLeft_.empty() && titlesLeft_.empty()) break;
+        }
+        Connection connection(cups, settings_.answerLimit);
+        cleaned = false;
+        try {
+          cups.setPasswordCallback(noPassword, nullptr);
+          if (connection.open() == 0) {
+            Destination destination(connection);
+            cleaned = cleanUp(destination, false);
+          }
+        } catch (...) {  // nothing may leave the thread
+        }
+        connection.close(0);
+      }
+      std::lock_guard held(leftMutex_);
+      cleaning_ = false;
+    });
+  } catch (const std::system_error&) {
+    cleaning_ = false;  // left for the next call
+  }
 }
 
 int CupsPrinter::finish() {
@@ -390,22 +617,47 @@ int CupsPrinter::finish() {
   const CupsLibrary* cups = library();
   if (!cups) return errors::deviceFault;
   PipeSignalHeld held;
-  int code = withDestination(*cups, [&](Destination& destination) {
-    int checked = check(destination);
-    return checked ? checked : submit(destination);
-  });
+  int code = 0;
+  if (jobInDoubt_) {
+    // Sent again after a fault: the job sent before may print after all, and
+    // the printout must not print twice.
+    code = settle(*cups);
+    if (code == 0) {
+      endPrintout();
+      return 0;
+    }
+  }
+  if (!jobInDoubt_) {
+    code = withDestination(*cups, [&](Destination& destination) {
+      int checked = check(destination);
+      return checked ? checked : submit(destination);
+    });
+    // The document went without its answer: what the server did decides.
+    if (code && jobInDoubt_ && !escaped_) code = settle(*cups);
+  }
   checkNeeded_ = code != 0;
-  if (code) return code;
+  if (code == 0) {
+    endPrintout();
+    return 0;
+  }
+  cleanUpLater(*cups);
+  return code;
+}
+
+void CupsPrinter::endPrintout() {
   open_ = false;
   title_.clear();
   job_.clear();
-  return 0;
 }
 
 void CupsPrinter::cancel() {
-  open_ = false;
-  title_.clear();
-  job_.clear();
+  if (jobInDoubt_) {
+    std::lock_guard lock(leftMutex_);
+    jobsLeft_.push_back(jobInDoubt_);
+    jobInDoubt_ = 0;
+  }
+  endPrintout();
+  if (library_) cleanUpLater(*library_);
 }
 
 }  // namespace piptub::printer

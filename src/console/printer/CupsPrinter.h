@@ -3,8 +3,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,12 +51,31 @@ struct CupsLibrary;
 // printer is ready, since the reasons a printer reports can outlast the
 // condition until its next job.
 //
-// A server that takes the connection and then does not answer holds a call
-// no longer than the answer limit in all; the call then ends in 24. While it
+// What the printout's end reports is what the server did: 0 once the server
+// confirmed the job and its document; a printer message only when no copy of
+// the printout will print. When the answer to the document does not come
+// (the connection dropped, or the server fell silent), the job is asked
+// after by its id on a fresh connection before anything is reported: a job
+// that has its document is reported as printed, one that is incomplete is
+// cancelled and reported as a fault, and one that cannot be asked after
+// stays in doubt, so that the retry asks again instead of sending a second
+// copy.
+//
+// A call waits on the server for as long as the server keeps sending; it is
+// given up with 24 once the server has sent nothing for the answer limit (a
+// server that never answers: the limit after the call began). While it
 // waits, the keyboard is looked at: an Esc ends the wait at once, also with
 // 24, and is left waiting, so that the printer message takes it at once and
 // the printout is abandoned. Each call talks to the server on a thread of
 // its own (see withDestination).
+//
+// A printout abandoned or failed leaves no job on the server: a job it made
+// is cancelled by its id, and a job whose making was cut off (the server may
+// have made it without the program learning its id) is looked for among the
+// user's own jobs that are still waiting without a document, by the
+// printout's title. Both are done on a thread of their own, so that the
+// abandoned printout does not wait for them, and again at the next call
+// while they could not be done.
 //
 // libcups is loaded with the first printout; without it every printout ends
 // in 25 at its first line.
@@ -65,7 +86,7 @@ class CupsPrinter : public PrinterPort {
     std::chrono::milliseconds stateInterval{250};
     // The name of a job whose printout began without a title.
     std::string jobTitle = "PIPTUB";
-    // How long one call may wait on the spooler in all.
+    // How long a call waits on a server that sends nothing.
     std::chrono::milliseconds answerLimit{5000};
     // How often a wait on the spooler looks at the keyboard.
     std::chrono::milliseconds keyboardInterval{100};
@@ -92,14 +113,32 @@ class CupsPrinter : public PrinterPort {
  private:
   struct Connection;
   struct Destination;
+  // What the server says of a job.
+  enum class JobFate { willPrint, incomplete, wontPrint, unknown };
 
   const CupsLibrary* library();
   // Looks the destination up afresh and tells whether it can take the job.
   int check(Destination& destination);
   int submit(Destination& destination);
-  // Connects to the server and runs `work` on the printout's destination;
-  // its code, or 24 when a wait on the server was given up.
+  // Connects to the server and runs `work` on a thread of its own; its code,
+  // or 24 when a wait on the server was given up (escaped_ tells whether for
+  // an Esc).
   int withDestination(const CupsLibrary& cups, const std::function<int(Destination&)>& work);
+  // Finds out on a fresh connection what became of the printout's job whose
+  // document was sent without an answer: 0 when it will print; otherwise a
+  // printer code, the job cancelled when it was incomplete, and still in
+  // doubt only when the server could not tell.
+  int settle(const CupsLibrary& cups);
+  JobFate askAbout(Destination& destination, int job);
+  bool cancelJob(Destination& destination, int job);
+  // Cancels the jobs left behind by earlier printouts; false when the server
+  // could not be asked, which leaves them for the next call.
+  // At a call's check, lastSweep also sweeps the titles once more and then
+  // forgets them.
+  bool cleanUp(Destination& destination, bool lastSweep);
+  // Starts cleaning up on a thread of its own, unless one is at it.
+  void cleanUpLater(const CupsLibrary& cups);
+  void endPrintout();
 
   Settings settings_;
   bool libraryTried_ = false;
@@ -114,7 +153,20 @@ class CupsPrinter : public PrinterPort {
   bool checkNeeded_ = true;
   std::chrono::steady_clock::time_point lastCheck_;
   int conditionsReported_ = 0;
-  int orphanJob_ = 0;  // a job left half made when the server went away
+  bool escaped_ = false;  // the last call was given up for an Esc
+  // The printout's job on the server, made by a call whose document went
+  // unconfirmed: settled before the printout is reported or sent again.
+  int jobInDoubt_ = 0;
+
+  // What earlier printouts left on the server to cancel: jobs by their id,
+  // and titles of jobs that may have been made without an id coming back.
+  // Shared with the cleaning thread.
+  std::mutex leftMutex_;
+  std::vector<int> jobsLeft_;
+  std::vector<std::string> titlesLeft_;
+  std::vector<std::string> titlesAgain_;  // swept once, to sweep at the next call
+  bool cleaning_ = false;
+  std::thread cleaner_;
 };
 
 }  // namespace piptub::printer
