@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <stdexcept>
@@ -228,14 +229,12 @@ class FaultProxy::Link {
   // server has gone.
   bool sendUpstream(const std::string& bytes) {
     if (bytes.empty() || swallowing_) return true;
-    std::size_t allowed = bytes.size();
     const Fault fault = proxy_.fault();
-    if (fault.kind == Kind::stallAfterBytes) {
-      allowed = proxy_.countRequestBytes(bytes.size(), fault.bytes);
-      if (allowed < bytes.size()) {
-        proxy_.markStruck();
-        swallowing_ = true;  // still both ways from here
-      }
+    const std::size_t allowed =
+        proxy_.countRequestBytes(bytes.size(), fault.kind == Kind::stallAfterBytes ? fault.bytes : SIZE_MAX);
+    if (allowed < bytes.size()) {
+      proxy_.markStruck();
+      swallowing_ = true;  // still both ways from here
     }
     if (server_ < 0) return false;
     return sendAll(server_, bytes.data(), allowed);
@@ -308,6 +307,11 @@ std::vector<std::string> FaultProxy::requestLines() const {
   return requestLines_;
 }
 
+std::size_t FaultProxy::requestBytes() const {
+  std::lock_guard lock(mutex_);
+  return requestBytes_;
+}
+
 bool FaultProxy::struck() const {
   std::lock_guard lock(mutex_);
   return struck_;
@@ -370,8 +374,9 @@ FaultProxy::Fault FaultProxy::fault() const {
 
 std::size_t FaultProxy::countRequestBytes(std::size_t n, std::size_t limit) {
   std::lock_guard lock(mutex_);
-  if (struck_) return n;  // the stall has struck its connection: others pass
-  const std::size_t allowed = requestBytes_ >= limit ? 0 : std::min(n, limit - requestBytes_);
+  // Once the stall has struck its connection, others pass.
+  const std::size_t allowed =
+      struck_ ? n : requestBytes_ >= limit ? 0 : std::min(n, limit - requestBytes_);
   requestBytes_ += allowed;
   return allowed;
 }

@@ -75,6 +75,8 @@ class FaultProxy {
   // The requests begun since the fault was set, and the request line of each.
   int requests() const;
   std::vector<std::string> requestLines() const;
+  // The bytes of requests forwarded since the fault was set.
+  std::size_t requestBytes() const;
   // True once the fault has struck (for a delay: once an answer was held).
   bool struck() const;
 

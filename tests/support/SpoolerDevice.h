@@ -19,6 +19,9 @@ class SpoolerDevice : public HeadlessDevice {
 
   // Called before each line is sent, with its number over the run.
   std::function<void(int)> beforeLine;
+  // Called each time a wait on the spooler looks at the keyboard, before it
+  // does: a test may type an Esc there.
+  std::function<void()> duringWait;
 
   int printerSend(std::string_view bytes) override {
     if (beforeLine) beforeLine(++lines_);
@@ -33,7 +36,10 @@ class SpoolerDevice : public HeadlessDevice {
 
  private:
   printer::CupsPrinter::Settings withKeyboard(printer::CupsPrinter::Settings settings) {
-    settings.escapeTyped = [this] { return nextKeyIs("\x1B"); };
+    settings.escapeTyped = [this] {
+      if (duringWait) duringWait();
+      return nextKeyIs("\x1B");
+    };
     return settings;
   }
 

@@ -147,9 +147,17 @@ struct CupsPrinter::Connection {
     cancel_ = 1;
     if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);
   }
+  // True once the call was given up, or a wait of libcups saw the server
+  // silent for the limit: what libcups reports after that is not to be
+  // trusted (it can report a document whose answer never came as
+  // accepted), and no further request is made.
   bool gaveUp() {
     std::lock_guard lock(mutex_);
-    return gaveUp_;
+    return gaveUp_ || silent_;
+  }
+  bool silenced() {
+    std::lock_guard lock(mutex_);
+    return silent_;
   }
   // On the connection's thread: the job is queued whole.
   void handedOver() {
@@ -435,7 +443,9 @@ int CupsPrinter::submit(Destination& destination) {
   // server's answer and leaves the connection usable.
   connection.asking();
   const bool finished = cups.finishDestDocument(http, destination.dest, info) <= IPP_STATUS_OK_CONFLICTING;
-  if (!written || !finished) return errors::deviceFault;
+  if (connection.silenced()) return errors::deviceTimeout;
+  // Confirmed in the instant of an Esc, the job is handed over all the same.
+  if (!written || !finished) return givenUp() ? errors::deviceTimeout : errors::deviceFault;
   connection.handedOver();
   jobInDoubt_ = 0;
   return 0;
@@ -633,7 +643,7 @@ int CupsPrinter::finish() {
       return checked ? checked : submit(destination);
     });
     // The document went without its answer: what the server did decides.
-    if (code && jobInDoubt_ && !escaped_) code = settle(*cups);
+    if (code && jobInDoubt_ && !escaped_ && settle(*cups) == 0) code = 0;
   }
   checkNeeded_ = code != 0;
   if (code == 0) {
