@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct Row {
   Keys keys = Keys::atEachMessage;
   int escAtRequest = 0;  // Keys::escDuringWait: typed once the proxy has seen this request
 };
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 // The limit of silence in these rows, shorter than the program's 5 s so that
 // the table stays quick; answers held less than it are waited for.

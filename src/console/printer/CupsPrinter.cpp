@@ -239,9 +239,15 @@ CupsPrinter::CupsPrinter() : CupsPrinter(Settings{}) {}
 
 CupsPrinter::CupsPrinter(Settings settings) : settings_(std::move(settings)) {}
 
-// A clean-up under way is bounded by the silence limit: it is waited for, so
-// that nothing talks to the server from a thread of an ended printer.
+// A clean-up under way makes its last round at once and is waited for, so
+// that nothing talks to the server from a thread of an ended printer; each
+// of its requests is bounded by the silence limit.
 CupsPrinter::~CupsPrinter() {
+  {
+    std::lock_guard lock(leftMutex_);
+    stopping_ = true;
+  }
+  leftChanged_.notify_all();
   if (cleaner_.joinable()) cleaner_.join();
 }
 
@@ -264,7 +270,7 @@ int CupsPrinter::check(Destination& destination) {
   destination.dest = cups.getNamedDest(destination.http, nullptr, nullptr);
   if (!destination.dest) return errors::deviceFault;
   // What earlier printouts left on the server goes first.
-  cleanUp(destination, true);
+  cleanUp(destination);
   const std::string instance = destination.dest->instance ? destination.dest->instance : "";
   if (destinationName_.empty()) {
     destinationName_ = destination.dest->name;
@@ -414,20 +420,35 @@ int CupsPrinter::submit(Destination& destination) {
   const std::string_view document = raw ? std::string_view(job_) : std::string_view(text);
   const char* const title = title_.empty() ? settings_.jobTitle.c_str() : title_.c_str();
 
-  if (givenUp()) return errors::deviceTimeout;
+  // The job is made while no clean-up looks through the user's jobs for
+  // ones left without an id: the job would be one of them until its id
+  // comes back.
+  {
+    std::unique_lock lock(leftMutex_);
+    while (sweeping_ && !givenUp()) {
+      connection.asking();
+      leftChanged_.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    if (givenUp()) return errors::deviceTimeout;
+    creating_ = true;
+  }
   int jobId = 0;
   connection.asking();
   ipp_status_t status = cups.createDestJob(http, destination.dest, info, &jobId, title,
                                            static_cast<int>(options.size()), options.data());
-  if (status > IPP_STATUS_OK_CONFLICTING || jobId <= 0) {
+  const bool made = status <= IPP_STATUS_OK_CONFLICTING && jobId > 0;
+  {
+    std::lock_guard lock(leftMutex_);
+    creating_ = false;
+    if (made) ownJobs_.push_back(jobId);
     // A refusal the server gave made no job. Without an answer the server
     // may have made one all the same, whose id never came: it is looked for
     // by its title.
-    if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) return errors::deviceTimeout;
-    std::lock_guard lock(leftMutex_);
-    if (std::find(titlesLeft_.begin(), titlesLeft_.end(), title) == titlesLeft_.end()) titlesLeft_.push_back(title);
-    return errors::deviceFault;
+    if (!made && status != IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
+      titlesLeft_.push_back(LeftTitle{title, std::chrono::steady_clock::now()});
   }
+  leftChanged_.notify_all();
+  if (!made) return status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? errors::deviceTimeout : errors::deviceFault;
 
   // From here the document may reach the server without its answer coming
   // back: until it is confirmed, the job is in doubt.
@@ -538,46 +559,74 @@ bool CupsPrinter::cancelJob(Destination& destination, int job) {
   return cancelled;
 }
 
-bool CupsPrinter::cleanUp(Destination& destination, bool lastSweep) {
+namespace {
+
+// How long a title left behind is looked for, and how often meanwhile.
+std::chrono::milliseconds titleLife(std::chrono::milliseconds limit) { return 2 * limit; }
+std::chrono::milliseconds sweepInterval(std::chrono::milliseconds limit) { return limit / 2; }
+
+}  // namespace
+
+bool CupsPrinter::cleanUp(Destination& destination) {
   const CupsLibrary& cups = destination.cups;
+  Connection& connection = destination.connection;
   std::vector<int> jobs;
   std::vector<std::string> titles;
   {
     std::lock_guard lock(leftMutex_);
     jobs.swap(jobsLeft_);
-    titles.swap(titlesLeft_);
-    if (lastSweep) titles.insert(titles.end(), titlesAgain_.begin(), titlesAgain_.end()), titlesAgain_.clear();
+    for (const LeftTitle& left : titlesLeft_) titles.push_back(left.title);
   }
-  if (jobs.empty() && titles.empty()) return true;
   std::vector<int> keptJobs;
-  for (int job : jobs)  // a cancel refused is fine for a job that is done or gone
-    if (!cancelJob(destination, job) && askAbout(destination, job) != JobFate::willPrint &&
-        askAbout(destination, job) != JobFate::wontPrint)
-      keptJobs.push_back(job);
+  for (int job : jobs) {
+    if (cancelJob(destination, job)) continue;
+    // A cancel refused is fine for a job that has ended or is gone.
+    const JobFate fate = askAbout(destination, job);
+    if (fate == JobFate::incomplete || fate == JobFate::unknown) keptJobs.push_back(job);
+  }
   bool swept = titles.empty();
-  if (!titles.empty() && !destination.connection.gaveUp()) {
-    // The user's own jobs not yet done, of a title left behind, that hold no
-    // document: made by a Create-Job whose answer never came.
-    cups_job_t* list = nullptr;
-    destination.connection.asking();
-    const int count = cups.getJobs(destination.http, &list, nullptr, 1, CUPS_WHICHJOBS_ACTIVE);
-    swept = count >= 0;
-    for (int i = 0; i < count; ++i) {
-      const cups_job_t& job = list[i];
-      const bool waiting = job.state == IPP_JSTATE_PENDING || job.state == IPP_JSTATE_HELD;
-      if (waiting && job.size == 0 && job.title && std::find(titles.begin(), titles.end(), job.title) != titles.end())
-        swept = cancelJob(destination, job.id) && swept;
+  const auto sweptAt = std::chrono::steady_clock::now();
+  if (!titles.empty()) {
+    std::vector<int> own;
+    {
+      std::unique_lock lock(leftMutex_);
+      while (creating_ && !connection.gaveUp()) {
+        connection.asking();
+        leftChanged_.wait_for(lock, std::chrono::milliseconds(50));
+      }
+      sweeping_ = !connection.gaveUp();
+      own = ownJobs_;
     }
-    if (list) cups.freeJobs(count, list);
+    if (!connection.gaveUp()) {
+      // The user's own jobs not yet done, of a title left behind, that hold
+      // no document and are none of this printer's known jobs: made by a
+      // Create-Job whose answer never came.
+      cups_job_t* list = nullptr;
+      connection.asking();
+      const int count = cups.getJobs(destination.http, &list, nullptr, 1, CUPS_WHICHJOBS_ACTIVE);
+      swept = count >= 0 && !connection.gaveUp();
+      for (int i = 0; i < count; ++i) {
+        const cups_job_t& job = list[i];
+        const bool waiting = job.state == IPP_JSTATE_PENDING || job.state == IPP_JSTATE_HELD;
+        if (waiting && job.size == 0 && job.title && std::find(own.begin(), own.end(), job.id) == own.end() &&
+            std::find(titles.begin(), titles.end(), job.title) != titles.end())
+          swept = cancelJob(destination, job.id) && swept;
+      }
+      if (list) cups.freeJobs(count, list);
+    }
+    {
+      std::lock_guard lock(leftMutex_);
+      sweeping_ = false;
+    }
+    leftChanged_.notify_all();
   }
   std::lock_guard lock(leftMutex_);
   jobsLeft_.insert(jobsLeft_.end(), keptJobs.begin(), keptJobs.end());
-  // A Create-Job held up on the way may still make its job after this
-  // sweep: the titles are swept once more at the next call.
-  auto& later = swept && !lastSweep ? titlesAgain_ : titlesLeft_;
-  if (!(swept && lastSweep))
-    for (const std::string& title : titles)
-      if (std::find(later.begin(), later.end(), title) == later.end()) later.push_back(title);
+  // A title is forgotten once it has been looked for through its life.
+  if (swept)
+    std::erase_if(titlesLeft_, [&](const LeftTitle& left) {
+      return sweptAt - left.since >= titleLife(settings_.answerLimit);
+    });
   return keptJobs.empty() && swept;
 }
 
@@ -593,11 +642,23 @@ void CupsPrinter::cleanUpLater(const CupsLibrary& cups) {
       sigemptyset(&pipe);
       sigaddset(&pipe, SIGPIPE);
       pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-      bool cleaned = true;
-      while (cleaned) {
+      // Round after round: at once while jobs are left, every sweep interval
+      // while only titles are, until nothing is left, the server cannot be
+      // reached, or the printer ends (after one last round). The end is told
+      // under the same lock as the last look, so that what a cancel leaves
+      // meanwhile is taken up by this thread or by a new one.
+      for (bool first = true, cleaned = true, last = false;; first = false) {
         {
-          std::lock_guard held(leftMutex_);
-          if (jobsLeft_.empty() && titlesLeft_.empty()) break;
+          std::unique_lock held(leftMutex_);
+          auto nothingLeft = [&] { return jobsLeft_.empty() && titlesLeft_.empty(); };
+          if ((!first && (!cleaned || last)) || nothingLeft()) {
+            cleaning_ = false;
+            return;
+          }
+          if (!first && jobsLeft_.empty())
+            leftChanged_.wait_for(held, sweepInterval(settings_.answerLimit),
+                                  [&] { return stopping_ || !jobsLeft_.empty(); });
+          last = stopping_;
         }
         Connection connection(cups, settings_.answerLimit);
         cleaned = false;
@@ -605,14 +666,12 @@ void CupsPrinter::cleanUpLater(const CupsLibrary& cups) {
           cups.setPasswordCallback(noPassword, nullptr);
           if (connection.open() == 0) {
             Destination destination(connection);
-            cleaned = cleanUp(destination, false);
+            cleaned = cleanUp(destination);
           }
         } catch (...) {  // nothing may leave the thread
         }
         connection.close(0);
       }
-      std::lock_guard held(leftMutex_);
-      cleaning_ = false;
     });
   } catch (const std::system_error&) {
     cleaning_ = false;  // left for the next call
@@ -662,9 +721,12 @@ void CupsPrinter::endPrintout() {
 
 void CupsPrinter::cancel() {
   if (jobInDoubt_) {
-    std::lock_guard lock(leftMutex_);
-    jobsLeft_.push_back(jobInDoubt_);
+    {
+      std::lock_guard lock(leftMutex_);
+      jobsLeft_.push_back(jobInDoubt_);
+    }
     jobInDoubt_ = 0;
+    leftChanged_.notify_all();
   }
   endPrintout();
   if (library_) cleanUpLater(*library_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -133,9 +134,7 @@ class CupsPrinter : public PrinterPort {
   bool cancelJob(Destination& destination, int job);
   // Cancels the jobs left behind by earlier printouts; false when the server
   // could not be asked, which leaves them for the next call.
-  // At a call's check, lastSweep also sweeps the titles once more and then
-  // forgets them.
-  bool cleanUp(Destination& destination, bool lastSweep);
+  bool cleanUp(Destination& destination);
   // Starts cleaning up on a thread of its own, unless one is at it.
   void cleanUpLater(const CupsLibrary& cups);
   void endPrintout();
@@ -159,13 +158,27 @@ class CupsPrinter : public PrinterPort {
   int jobInDoubt_ = 0;
 
   // What earlier printouts left on the server to cancel: jobs by their id,
-  // and titles of jobs that may have been made without an id coming back.
-  // Shared with the cleaning thread.
+  // and titles of jobs that may have been made without their id coming back.
+  // A title is looked for again and again for a while (see titleLife),
+  // since a slow server may make the job late. Shared with the cleaning
+  // thread.
+  struct LeftTitle {
+    std::string title;
+    std::chrono::steady_clock::time_point since;
+  };
   std::mutex leftMutex_;
+  std::condition_variable leftChanged_;
   std::vector<int> jobsLeft_;
-  std::vector<std::string> titlesLeft_;
-  std::vector<std::string> titlesAgain_;  // swept once, to sweep at the next call
-  bool cleaning_ = false;
+  std::vector<LeftTitle> titlesLeft_;
+  // The ids of the jobs this printer made: never taken for one left behind.
+  std::vector<int> ownJobs_;
+  // A Create-Job is on its way, or the user's jobs are being looked
+  // through for the titles left: never both at once, so that a job being
+  // made is never taken for one left behind.
+  bool creating_ = false;
+  bool sweeping_ = false;
+  bool cleaning_ = false;  // the cleaning thread runs
+  bool stopping_ = false;  // the printer is ending: one last round at once
   std::thread cleaner_;
 };
 
