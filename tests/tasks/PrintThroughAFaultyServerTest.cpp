@@ -281,10 +281,9 @@ TEST_P(PrintThroughAFaultyServerTest, TheScreenSaysWhatTheServerDid) {
 
   std::string said = normalEnd ? "normal end" : "abandoned";
   for (const std::string& message : messages) said += ", after " + message;
-  std::printf("| %s | %s | %s | %s | %d completed, %d cancelled | %.1f s, longest call %.1f s |\n", row.name,
-              row.printout == Printout::list ? "list" : "sheet", queue().c_str(), said.c_str(), completed,
-              jobs(false), seconds,
-              std::chrono::duration<double>(device.longestCall).count());
+  std::printf("| %s | %s | %s | %s | %d completed, %d cancelled | %d requests | %.1f s, longest call %.1f s |\n",
+              row.name, row.printout == Printout::list ? "list" : "sheet", queue().c_str(), said.c_str(), completed,
+              jobs(false), proxy.requests(), seconds, std::chrono::duration<double>(device.longestCall).count());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PrintThroughAFaultyServerTest, ::testing::ValuesIn(rows()),

@@ -17,6 +17,7 @@ std::unique_ptr<CupsLibrary> CupsLibrary::load(const char* libraryName) {
                         lookUp(library, "httpSetTimeout", cups->setTimeout) &&
                         lookUp(library, "httpClose", cups->close) &&
                         lookUp(library, "httpGetFd", cups->socket) &&
+                        lookUp(library, "httpGetStatus", cups->lastStatus) &&
                         lookUp(library, "cupsSetPasswordCB2", cups->setPasswordCallback) &&
                         lookUp(library, "cupsGetNamedDest", cups->getNamedDest) &&
                         lookUp(library, "cupsFreeDests", cups->freeDests) &&

@@ -18,6 +18,7 @@ struct CupsLibrary {
   decltype(&::httpSetTimeout) setTimeout;
   decltype(&::httpClose) close;
   decltype(&::httpGetFd) socket;
+  decltype(&::httpGetStatus) lastStatus;
   decltype(&::cupsSetPasswordCB2) setPasswordCallback;
   decltype(&::cupsGetNamedDest) getNamedDest;
   decltype(&::cupsFreeDests) freeDests;

@@ -463,7 +463,11 @@ int CupsPrinter::submit(Destination& destination) {
   // The document is finished even after a failed write, which reads the
   // server's answer and leaves the connection usable.
   connection.asking();
-  const bool finished = cups.finishDestDocument(http, destination.dest, info) <= IPP_STATUS_OK_CONFLICTING;
+  // libcups reports the status of the last answer it read, which is the
+  // Create-Job's when the document's answer never came: only an answer read
+  // over HTTP confirms the document.
+  const bool finished = cups.finishDestDocument(http, destination.dest, info) <= IPP_STATUS_OK_CONFLICTING &&
+                        cups.lastStatus(http) == HTTP_STATUS_OK;
   if (connection.silenced()) return errors::deviceTimeout;
   // Confirmed in the instant of an Esc, the job is handed over all the same.
   if (!written || !finished) return givenUp() ? errors::deviceTimeout : errors::deviceFault;
