@@ -44,6 +44,18 @@ class PiptubTerminal : public ::testing::Test {
     return tmux.waitUntil([&] { return folder_.exists("modes") && tmux.waitForText("done", {}); });
   }
 
+  // From "Press any key to continue" after the list: no other file, the main
+  // menu, the program's end.
+  void endPrintingAndProgram(TmuxSession& tmux) {
+    tmux.sendText("x");
+    ASSERT_TRUE(tmux.waitForText("Do you wish to print another file?"));
+    tmux.sendText("n");
+    tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(tmux.waitForText("1 = ADD TASK"));
+    tmux.sendText("9");
+    ASSERT_TRUE(finished(tmux));
+  }
+
   // Prints the list to an office queue through a proxy holding every answer.
   void printThroughASlowNetwork(std::chrono::milliseconds delay);
 
@@ -303,13 +315,7 @@ TEST_F(PiptubTerminal, TheTaskListGoesToThePrintSpoolerAsOneJob) {
   ASSERT_NO_FATAL_FAILURE(openJobDat(tmux));
   tmux.sendText("5");
   ASSERT_TRUE(tmux.waitForText("Press any key to continue")) << testing::PrintToString(tmux.screen());
-  tmux.sendText("x");
-  ASSERT_TRUE(tmux.waitForText("Do you wish to print another file?"));
-  tmux.sendText("n");
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForText("1 = ADD TASK"));
-  tmux.sendText("9");
-  ASSERT_TRUE(finished(tmux));
+  ASSERT_NO_FATAL_FAILURE(endPrintingAndProgram(tmux));
 
   ASSERT_TRUE(server.waitUntilIdle());
   EXPECT_EQ(server.printed(), "\r\nFILE: JOB.DAT" + std::string(6, ' ') + " JOB " + std::string(26, ' ') +
@@ -343,13 +349,7 @@ void PiptubTerminal::printThroughASlowNetwork(std::chrono::milliseconds delay) {
       << testing::PrintToString(tmux.screen());
   EXPECT_NE(tmux.row(24).find("Press any key to continue"), std::string::npos) << tmux.row(24);
   EXPECT_GT(proxy.requests(), 3);  // it went through the proxy
-  tmux.sendText("x");
-  ASSERT_TRUE(tmux.waitForText("Do you wish to print another file?"));
-  tmux.sendText("n");
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForText("1 = ADD TASK"));
-  tmux.sendText("9");
-  ASSERT_TRUE(finished(tmux));
+  ASSERT_NO_FATAL_FAILURE(endPrintingAndProgram(tmux));
 
   ASSERT_TRUE(server.waitUntilIdle());
   const auto jobs = server.jobs("Office");

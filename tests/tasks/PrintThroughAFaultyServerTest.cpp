@@ -14,6 +14,7 @@
 #include "support/SpoolerDevice.h"
 #include "support/TempFolder.h"
 #include "tasks/EntrySheet.h"
+#include "tasks/TwoEntryConsole.h"
 #include "tasks/WorkFile.h"
 
 // Printing through a print server that is slow or faulty on the way: the
@@ -55,7 +56,7 @@ void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 // The limit of silence in these rows, shorter than the program's 5 s so that
 // the table stays quick; answers held less than it are waited for.
-constexpr auto silenceLimit = 2000ms;
+constexpr auto silenceLimit = 1000ms;
 // A stall point inside the last request, the document: past every request
 // but its last bytes.
 constexpr std::size_t insideDocument = ~std::size_t{0};
@@ -70,10 +71,10 @@ std::vector<Row> rows() {
   const std::vector<Case> full = {
       {"AllPass", Fault::passAll()},
       {"EveryAnswerLate200ms", Fault::delayEveryAnswer(200ms)},
-      {"LookupAnswerLate1200ms", Fault::delayAnswer(1, 1200ms)},
-      {"CreateJobAnswerLate1200ms", Fault::delayAnswer(4, 1200ms)},
-      {"DocumentAnswerLate1200ms", Fault::delayAnswer(5, 1200ms)},
-      {"DocumentAnswerLatePastTheLimit", Fault::delayAnswer(5, 3000ms)},
+      {"LookupAnswerLate600ms", Fault::delayAnswer(1, 600ms)},
+      {"CreateJobAnswerLate600ms", Fault::delayAnswer(4, 600ms)},
+      {"DocumentAnswerLate600ms", Fault::delayAnswer(5, 600ms)},
+      {"DocumentAnswerLatePastTheLimit", Fault::delayAnswer(5, 1500ms)},
       {"ClosedBeforeLookup", Fault::closeBefore(1)},
       {"ClosedBeforeCreateJob", Fault::closeBefore(4)},
       {"ClosedBeforeDocument", Fault::closeBefore(5)},
@@ -88,8 +89,8 @@ std::vector<Row> rows() {
       {"EscAtMessageCreateJobNeverAnswered", Fault::neverAnswer(4), Keys::escAtMessage},
       {"EscAtMessageDocumentNeverAnswered", Fault::neverAnswer(5), Keys::escAtMessage},
       {"EscAtMessageClosedAfterCreateJob", Fault::closeAfter(4), Keys::escAtMessage},
-      {"EscWhileCreateJobAnswerLate", Fault::delayAnswer(4, 1500ms), Keys::escDuringWait, 4},
-      {"EscWhileDocumentAnswerLate", Fault::delayAnswer(5, 1500ms), Keys::escDuringWait, 5},
+      {"EscWhileCreateJobAnswerLate", Fault::delayAnswer(4, 800ms), Keys::escDuringWait, 4},
+      {"EscWhileDocumentAnswerLate", Fault::delayAnswer(5, 800ms), Keys::escDuringWait, 5},
       {"EscWhileDocumentNeverAnswered", Fault::neverAnswer(5), Keys::escDuringWait, 5},
       {"EscWhileEveryAnswerLate", Fault::delayEveryAnswer(200ms), Keys::escDuringWait, 3},
   };
@@ -100,7 +101,7 @@ std::vector<Row> rows() {
       {"ClosedAfterDocument", Fault::closeAfter(5)},
       {"DocumentNeverAnswered", Fault::neverAnswer(5)},
       {"StalledInDocument", Fault::stallAfterBytes(insideDocument)},
-      {"EscWhileCreateJobAnswerLate", Fault::delayAnswer(4, 1500ms), Keys::escDuringWait, 4},
+      {"EscWhileCreateJobAnswerLate", Fault::delayAnswer(4, 800ms), Keys::escDuringWait, 4},
   };
   std::vector<Row> all;
   auto add = [&](const std::vector<Case>& cases, Printout printout, Queue queue) {
@@ -155,13 +156,7 @@ printer::CupsPrinter::Settings tableSettings() {
 class PrintThroughAFaultyServerTest : public ::testing::TestWithParam<Row> {
  protected:
   PrintThroughAFaultyServerTest() {
-    console.useFolders(files.path(), files.path());
-    console.keyboardFlags(ConsoleScreen::capsLock);
-    console.setColor(7, 1);
-    console.clearScreen();
-    files.write("JOB.DAT",
-                "\"call bob\",\"12-01-2026\",\"063027\",\"dept:7\",\"\",\"roof\",\"\",\"\",\"\",\"\"\r\n"
-                "\"pay rent\",\"12-02-2026\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+    useTwoEntryWorkFile(console, files);
     if (GetParam().queue == Queue::office) {
       server.addOfficeQueue();
       server.command("lpadmin -d Office");

@@ -11,6 +11,7 @@
 #include "support/SpoolerDevice.h"
 #include "support/TempFolder.h"
 #include "tasks/EntrySheet.h"
+#include "tasks/TwoEntryConsole.h"
 #include "tasks/WorkFile.h"
 
 namespace piptub {
@@ -26,13 +27,7 @@ printer::CupsPrinter::Settings lookedUpAtEveryLine() {
 class PrintToSpoolerTest : public ::testing::Test {
  protected:
   PrintToSpoolerTest() {
-    console.useFolders(files.path(), files.path());
-    console.keyboardFlags(ConsoleScreen::capsLock);
-    console.setColor(7, 1);
-    console.clearScreen();
-    files.write("JOB.DAT",
-                "\"call bob\",\"12-01-2026\",\"063027\",\"dept:7\",\"\",\"roof\",\"\",\"\",\"\",\"\"\r\n"
-                "\"pay rent\",\"12-02-2026\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+    useTwoEntryWorkFile(console, files);
   }
 
   bool run(const std::function<void()>& part) {
