@@ -528,6 +528,7 @@ CupsPrinter::JobFate CupsPrinter::askAbout(Destination& destination, int job) {
     ipp_t* response;
     ~Release() { cups.deleteMessage(response); }
   } release{cups, response};
+  if (destination.connection.gaveUp()) return JobFate::unknown;
   const ipp_status_t status = cups.statusCode(response);
   if (status == IPP_STATUS_ERROR_NOT_FOUND) return JobFate::wontPrint;  // no such job: nothing to print
   if (status > IPP_STATUS_OK_CONFLICTING) return JobFate::unknown;
@@ -558,7 +559,7 @@ bool CupsPrinter::cancelJob(Destination& destination, int job) {
   destination.connection.asking();
   ipp_t* response = cups.doRequest(destination.http, jobRequest(cups, IPP_OP_CANCEL_JOB, job), "/jobs/");
   if (!response) return false;
-  const bool cancelled = cups.statusCode(response) <= IPP_STATUS_OK_CONFLICTING;
+  const bool cancelled = cups.statusCode(response) <= IPP_STATUS_OK_CONFLICTING && !destination.connection.gaveUp();
   cups.deleteMessage(response);
   return cancelled;
 }

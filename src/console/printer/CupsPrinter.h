@@ -58,9 +58,9 @@ struct CupsLibrary;
 // (the connection dropped, or the server fell silent), the job is asked
 // after by its id on a fresh connection before anything is reported: a job
 // that has its document is reported as printed, one that is incomplete is
-// cancelled and reported as a fault, and one that cannot be asked after
-// stays in doubt, so that the retry asks again instead of sending a second
-// copy.
+// cancelled before the printer message (24 after a silence, else 25) shows,
+// and one that cannot be asked after stays in doubt, so that the retry asks
+// again instead of sending a second copy.
 //
 // A call waits on the server for as long as the server keeps sending; it is
 // given up with 24 once the server has sent nothing for the answer limit (a
@@ -74,9 +74,9 @@ struct CupsLibrary;
 // is cancelled by its id, and a job whose making was cut off (the server may
 // have made it without the program learning its id) is looked for among the
 // user's own jobs that are still waiting without a document, by the
-// printout's title. Both are done on a thread of their own, so that the
-// abandoned printout does not wait for them, and again at the next call
-// while they could not be done.
+// printout's title, for a while after (a slow server may make it late).
+// Both are done on a thread of their own, so that the screen does not wait
+// for them, and again at the next call to the server.
 //
 // libcups is loaded with the first printout; without it every printout ends
 // in 25 at its first line.
