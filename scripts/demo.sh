@@ -19,12 +19,14 @@ scripts/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
-generator=()
+# A new build folder is made without the tests and benchmarks, whose
+# libraries only scripts/test.sh installs; one made by it keeps them.
+settings=()
 if [[ ! -f build/CMakeCache.txt ]]; then
-  generator=(-G Ninja)
+  settings=(-G Ninja -DPIPTUB_TESTS=OFF -DPIPTUB_BENCHMARKS=OFF)
 fi
 
-cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build "${settings[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --parallel "$jobs" --target piptub tub-info
 
 mkdir -p build/demo

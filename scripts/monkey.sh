@@ -14,7 +14,7 @@ seconds=${1:-600}
 seed=${2:-1000}
 keys=${3:-200000}
 
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 generator=()
 [[ -f build-asan/CMakeCache.txt ]] || generator=(-G Ninja)
 # Without the distribution's fortified library calls, which the sanitizers

@@ -18,6 +18,8 @@ constexpr std::int32_t shortMonthCorrection(std::int32_t month) { return (4 * mo
 // floor(0.75 (c + 1)).
 constexpr std::int32_t centuryCorrection(std::int32_t century) { return floorDiv(3 * (century + 1), 4); }
 
+constexpr int windowStart = 80;  // the first two-digit year of the 1900s
+
 }  // namespace
 
 std::int32_t dayNumber(int month, int day, int year) {
@@ -38,5 +40,12 @@ int weekdayIndex(std::int32_t dayNumber) {
 bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int daysInMonth(int month, int year) { return monthLengths[month] + (month == 2 && isLeapYear(year) ? 1 : 0); }
+
+int windowedYear(int twoDigitYear) { return (twoDigitYear >= windowStart ? 1900 : 2000) + twoDigitYear; }
+
+std::optional<CalendarDate> calendarDate(int year, int month, int day) {
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(month, year)) return std::nullopt;
+  return CalendarDate{year, month, day};
+}
 
 }  // namespace piptub

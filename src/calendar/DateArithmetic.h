@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <compare>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace piptub {
@@ -49,5 +51,21 @@ bool isLeapYear(int year);
 
 // 28 to 31: the month's length, with February's leap day where the year has one.
 int daysInMonth(int month, int year);
+
+// The full year of a two-digit year: 80 to 99 are 1980 to 1999, 00 to 79
+// are 2000 to 2079. Due dates and the date screen's MM-DD-YY both read a
+// two-digit year so.
+int windowedYear(int twoDigitYear);
+
+// A day of the calendar with its full year; dates order as the days follow
+// one another.
+struct CalendarDate {
+  int year, month, day;
+  auto operator<=>(const CalendarDate&) const = default;
+};
+
+// The date of this year, month and day, when the month is 1 to 12 and the
+// day one the month has.
+std::optional<CalendarDate> calendarDate(int year, int month, int day);
 
 }  // namespace piptub

@@ -14,19 +14,25 @@ struct Option {
   const char* name;
   Action action;
   bool takesFile;
+  const char* source = nullptr;  // the name of an argument it needs before FILE
 };
 
 constexpr Option piptubOptions[] = {
     {"--help", Action::help, false},           {"--version", Action::version, false},
     {"--list", Action::list, true},            {"--due", Action::due, true},
-    {"--export-ical", Action::exportIcal, true},
+    {"--export-ical", Action::exportIcal, true}, {"--import-ical", Action::importIcal, true, "ICS"},
 };
 constexpr Option tubInfoOptions[] = {
     {"--help", Action::help, false},
     {"--version", Action::version, false},
 };
 
-Request badRequest(std::string problem) { return Request{Action::bad, {}, std::move(problem)}; }
+Request badRequest(std::string problem) {
+  Request request;
+  request.action = Action::bad;
+  request.problem = std::move(problem);
+  return request;
+}
 
 }  // namespace
 
@@ -47,15 +53,28 @@ Request parseArguments(ProgramKind program, const std::vector<std::string>& argu
     if (first.size() > 1 && first[0] == '-') return badRequest("unrecognised option '" + first + "'");
     return badRequest("unexpected argument '" + first + "'");
   }
-  Request request{found->action, {}, {}};
-  if (arguments.size() == 1) return request;
+  Request request;
+  request.action = found->action;
+  // One command at a time; a file whose name starts with "-" is given as
+  // ./-name ("-" alone, where a command reads it, is standard input).
+  auto checked = [&](const std::string& name, const char* what) -> std::optional<Request> {
+    if (name.empty()) return badRequest(std::string(found->name) + ": the " + what + " name is empty");
+    if (name.size() > 1 && name[0] == '-') return badRequest("unexpected option '" + name + "' after " + found->name);
+    return std::nullopt;
+  };
+  std::size_t next = 1;
+  if (found->source) {
+    if (arguments.size() < 2) return badRequest(std::string(found->name) + " needs " + found->source);
+    if (auto bad = checked(arguments[1], "file")) return *bad;
+    request.source = arguments[1];
+    next = 2;
+  }
+  if (arguments.size() == next) return request;
   if (!found->takesFile) return badRequest(std::string(found->name) + " takes no further arguments");
-  if (arguments.size() > 2) return badRequest(std::string(found->name) + " takes one file name at most");
-  request.file = arguments[1];
-  if (request.file.empty()) return badRequest(std::string(found->name) + ": the file name is empty");
-  // One command at a time; a file whose name starts with "-" is given as ./-name.
-  if (request.file.size() > 1 && request.file[0] == '-')
-    return badRequest("unexpected option '" + request.file + "' after " + found->name);
+  if (arguments.size() > next + 1)
+    return badRequest(std::string(found->name) + (found->source ? " takes one work file at most" : " takes one file name at most"));
+  request.file = arguments[next];
+  if (auto bad = checked(request.file, "file")) return *bad;
   return request;
 }
 
@@ -76,7 +95,7 @@ int answerAboutProgram(ProgramKind program, const Request& request, Context& con
 std::optional<int> runCommandLine(ProgramKind program, int argc, char** argv, WorkFileCommands commands) {
   if (argc <= 1) return std::nullopt;
   const Request request = parseArguments(program, std::vector<std::string>(argv + 1, argv + argc));
-  Context context{std::cout, std::cerr, LocaleText::fromEnvironment(), std::time(nullptr)};
+  Context context{std::cout, std::cerr, LocaleText::fromEnvironment(), std::time(nullptr), &std::cin};
   const bool aboutProgram =
       request.action == Action::help || request.action == Action::version || request.action == Action::bad;
   const int status = aboutProgram || !commands ? answerAboutProgram(program, request, context)

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <optional>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ enum class Action {
   version,     // --version
   list,        // --list [FILE]
   due,         // --due [FILE]
+  importIcal,  // --import-ical ICS [FILE]
   exportIcal,  // --export-ical [FILE]
   bad,         // anything else
 };
@@ -29,6 +31,7 @@ enum class Action {
 struct Request {
   Action action = Action::screen;
   std::string file;     // FILE as given; empty for JOB.DAT
+  std::string source;   // what a command reads besides FILE: the ICS of --import-ical ("-": standard input)
   std::string problem;  // for a bad request, what is wrong with it
 };
 
@@ -36,12 +39,13 @@ struct Request {
 Request parseArguments(ProgramKind program, const std::vector<std::string>& arguments);
 
 // Where a command's output goes, and the moment it runs at: today's date for
-// the due test and the time stamp of an export.
+// the due test and the time stamp of an export; and what "-" reads.
 struct Context {
   std::ostream& out;
   std::ostream& err;
   LocaleText text;
   std::time_t now;
+  std::istream* in = nullptr;
 };
 
 // Answers --help, --version and a bad request; the exit status: 0 for the
@@ -49,7 +53,7 @@ struct Context {
 int answerAboutProgram(ProgramKind program, const Request& request, Context& context);
 
 // Carries out one of piptub's work-file commands (--list, --due,
-// --export-ical) and returns its exit status.
+// --export-ical, --import-ical) and returns its exit status.
 using WorkFileCommands = int (*)(const Request& request, Context& context);
 
 // For main(), before anything touches the terminal: the exit status of what

@@ -6,28 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "commandline/IcalLibrary.h"
+#include "calendar/DateArithmetic.h"
+#include "commandline/icalendar/IcalLibrary.h"
 #include "tasks/TaskTable.h"
 
 namespace piptub::commandline {
 
-struct CalendarDate {
-  int year, month, day;
-  bool operator==(const CalendarDate&) const = default;
-};
-
-// The date a due text names when it is six digits MMDDYY that form one; the
-// two-digit year is read as the date screen reads it: 80 to 99 in the 1900s,
-// 00 to 79 in the 2000s.
-std::optional<CalendarDate> dueDateOf(std::string_view due);
-
 // The date an entry was entered, from its MM-DD-YYYY text.
 std::optional<CalendarDate> enteredDateOf(std::string_view dated);
-
-// The text of an entry's DESCRIPTION, in UTF-8: its non-empty comment lines,
-// one per line, then "Reference: " and the reference when there is one, then
-// "Due-Date: " and the due text as typed when it names no date.
-std::string descriptionOf(const TaskEntry& entry);
 
 // The UID of each entry: a hash of the work file's name and of the fields
 // that stay as they are once an entry is made (task, date entered, due date,
@@ -35,10 +21,11 @@ std::string descriptionOf(const TaskEntry& entry);
 // entries get two UIDs. Replacing an entry's comments keeps its UID.
 std::vector<std::string> uidsOf(std::string_view workFileName, const std::vector<TaskEntry>& entries);
 
-// One iCalendar object (RFC 5545) with a VTODO per entry, in file order,
+// One iCalendar object (RFC 5545) with a VTODO per entry, in file order, each
+// as the mapping of entries to to-dos makes it (icalendar/TodoMapping.h),
 // written by libical: CR LF line ends, UTF-8, text escaped, long lines folded
 // at 75 octets. `now` is the DTSTAMP. Empty when libical fails.
-std::string icalendarText(const IcalLibrary& ical, std::string_view workFileName, const std::vector<TaskEntry>& entries,
+std::string icalendarText(const icalendar::IcalLibrary& ical, std::string_view workFileName, const std::vector<TaskEntry>& entries,
                           std::time_t now);
 
 }  // namespace piptub::commandline

@@ -1,6 +1,7 @@
 #include "commandline/WorkFileCommands.h"
 
 #include "commandline/IcalExport.h"
+#include "commandline/IcalImport.h"
 #include "commandline/TaskListing.h"
 #include "commandline/WorkFileEntries.h"
 #include "console/ClockText.h"
@@ -25,9 +26,9 @@ void printLines(const std::vector<std::string>& lines, Context& context) {
 }
 
 int exportIcal(const WorkFileContents& contents, Context& context) {
-  const std::unique_ptr<IcalLibrary> ical = IcalLibrary::load();
+  const std::unique_ptr<icalendar::IcalLibrary> ical = icalendar::IcalLibrary::load();
   if (!ical) {
-    context.err << name << ": --export-ical needs libical (" << IcalLibrary::name
+    context.err << name << ": --export-ical needs libical (" << icalendar::IcalLibrary::name
                 << ", Debian package libical3), which cannot be loaded\n";
     return cannotStart;
   }
@@ -43,6 +44,8 @@ int exportIcal(const WorkFileContents& contents, Context& context) {
 }  // namespace
 
 int runWorkFileCommand(const Request& request, Context& context) {
+  // The one command that changes the work file reads it its own way.
+  if (request.action == Action::importIcal) return importIcal(request, context);
   const std::string workFile = workFileNameFor(request.file);
   const WorkFileContents contents = readWorkFile(workFile);
   if (contents.errorCode) {

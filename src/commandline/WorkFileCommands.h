@@ -4,11 +4,12 @@
 
 namespace piptub::commandline {
 
-// piptub's commands on a work file, which only read it:
+// piptub's commands on a work file; all but the last only read it:
 //   --list          the printed task list's lines; status 0;
 //   --due           the lines of the entries due today; 0, or 1 when none is;
 //   --export-ical   one iCalendar object with a VTODO per entry; 0, or 1
-//                   when libical cannot be loaded.
+//                   when libical cannot be loaded;
+//   --import-ical   adds the open to-dos of an iCalendar file (IcalImport.h).
 // A work file that cannot be read gives one line on the error stream (the
 // error code, the failure location and what the code means) and status 2.
 int runWorkFileCommand(const Request& request, Context& context);

@@ -36,7 +36,9 @@ std::string workFileNameFor(std::string_view argument) {
   return name;
 }
 
-WorkFileContents readWorkFile(std::string_view name) {
+namespace {
+
+WorkFileContents readFile(std::string_view name, FileLock* hold) {
   WorkFileContents contents;
   const DosFileSystem files(workingDirectory(), workingDirectory());
   auto fail = [&](int code, int location) {
@@ -50,21 +52,27 @@ WorkFileContents readWorkFile(std::string_view name) {
   if (resolved.error) return fail(resolved.error, openForReadingStep);
   contents.path = resolved.path;
   std::string data;
-  if (int code = readWholeFile(resolved.path, data)) return fail(code, openForReadingStep);
+  if (hold) {
+    if (int code = hold->acquire(resolved.path)) return fail(code, openForReadingStep);
+    if (int code = readRestOfFile(hold->descriptor(), data)) return fail(code, openForReadingStep);
+  } else if (int code = readWholeFile(resolved.path, data)) {
+    return fail(code, openForReadingStep);
+  }
 
   RecordReader reader(std::move(data));
-  std::vector<std::string> fields;
-  while (!reader.atEnd()) {
-    fields.clear();
-    for (int field = 0; field < fieldsPerRecord; ++field) {
-      auto value = reader.readField();
-      if (!value) return fail(errors::inputPastEnd, readRecordStep);
-      fields.push_back(std::move(*value));
-    }
-    contents.entries.push_back(entryFromFields(fields));
+  while (!reader.atEndOfRecords()) {
+    auto fields = reader.readRecord(fieldsPerRecord);
+    if (!fields) return fail(errors::inputPastEnd, readRecordStep);
+    contents.entries.push_back(entryFromFields(*fields));
   }
   return contents;
 }
+
+}  // namespace
+
+WorkFileContents readWorkFile(std::string_view name) { return readFile(name, nullptr); }
+
+WorkFileContents readHeldWorkFile(std::string_view name, FileLock& hold) { return readFile(name, &hold); }
 
 std::string_view errorMeaning(int errorCode) {
   switch (errorCode) {
@@ -75,6 +83,10 @@ std::string_view errorMeaning(int errorCode) {
       return "The file does not exist, or no file matches the name.";
     case errors::deviceIoError:
       return "The disk itself failed while reading or writing (input/output error).";
+    case errors::fileAlreadyExists:
+      return "A file of that name exists already: another program made it while the new work file was written.";
+    case errors::diskFull:
+      return "The disk is full.";
     case errors::inputPastEnd:
       return "The work file ends in the middle of an entry: it has fewer than ten fields left.";
     case errors::badFileNameSyntax:

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/files/FileLock.h"
 #include "tasks/TaskTable.h"
 
 namespace piptub::commandline {
@@ -32,6 +33,13 @@ struct WorkFileContents {
 // the current directory. It only reads: it never writes the file and never
 // waits for a copy of the program that is changing it.
 WorkFileContents readWorkFile(std::string_view name);
+
+// Reads the work file `name` as readWorkFile() does, but holds it with
+// `hold` first, as an operation of the screen program that changes it does:
+// another copy that holds it makes this 70 (hold.refusedByHolder() tells
+// that case from a file that cannot be opened). What is read is the file
+// that is held.
+WorkFileContents readHeldWorkFile(std::string_view name, FileLock& hold);
 
 // What an error code means, in the words of the man page's list of codes.
 std::string_view errorMeaning(int errorCode);

@@ -125,18 +125,13 @@ void ConsoleScreen::openOutput(std::string_view name) {
   files_->outputPath = resolved.path;
 }
 
-bool ConsoleScreen::atEndOfFile() const { return !files_->input || files_->input->atEnd(); }
+bool ConsoleScreen::atEndOfFile() const { return !files_->input || files_->input->atEndOfRecords(); }
 
 std::vector<std::string> ConsoleScreen::readRecordFields(int count) {
   if (!files_->input) raise(badFileNumber);
-  std::vector<std::string> fields;
-  fields.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    auto field = files_->input->readField();
-    if (!field) raise(errors::inputPastEnd);
-    fields.push_back(std::move(*field));
-  }
-  return fields;
+  auto fields = files_->input->readRecord(count);
+  if (!fields) raise(errors::inputPastEnd);
+  return std::move(*fields);
 }
 
 void ConsoleScreen::writeRecordFields(const std::vector<std::string>& fields) {

@@ -5,6 +5,7 @@
 
 #include "console/ConsoleScreen.h"
 #include "console/Failure.h"
+#include "console/TerminalHangup.h"
 
 namespace piptub {
 
@@ -28,6 +29,19 @@ HeadlessDevice& HeadlessDevice::wait(Milliseconds duration) {
 HeadlessDevice& HeadlessDevice::check(std::function<void()> callback) {
   script_.emplace_back(std::move(callback));
   return *this;
+}
+
+HeadlessDevice& HeadlessDevice::hangUp() {
+  return check([this] { raiseHangup(); });
+}
+
+HeadlessDevice& HeadlessDevice::hangUpAtPause() {
+  return checkAtPause([this] { raiseHangup(); });
+}
+
+void HeadlessDevice::raiseHangup() {
+  hungUp_ = true;
+  throw TerminalHangup();
 }
 
 void HeadlessDevice::setNow(int year, int month, int day, int hours, int minutes, int seconds) {
@@ -59,6 +73,7 @@ void HeadlessDevice::advance(Milliseconds duration) {
 void HeadlessDevice::present(const ScreenBuffer&) { ++presents_; }
 
 std::string HeadlessDevice::pollKey(std::optional<Milliseconds> wait) {
+  if (hungUp_) throw TerminalHangup();
   ++polls_;
   lastWait_ = wait;
   if (wait) ++limitedPolls_;
@@ -86,6 +101,7 @@ std::string HeadlessDevice::pollKey(std::optional<Milliseconds> wait) {
 }
 
 std::string HeadlessDevice::waitingKey() {
+  if (hungUp_) throw TerminalHangup();
   if (script_.empty()) return {};
   auto* key = std::get_if<std::string>(&script_.front());
   if (!key) return {};
@@ -106,6 +122,7 @@ HeadlessDevice& HeadlessDevice::checkAtPause(std::function<void()> callback) {
 }
 
 void HeadlessDevice::pause(Milliseconds duration) {
+  if (hungUp_) throw TerminalHangup();
   advance(duration);
   if (!pauseChecks_.empty()) {
     auto call = std::move(pauseChecks_.front());

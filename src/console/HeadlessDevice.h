@@ -48,6 +48,13 @@ class HeadlessDevice : public ConsoleDevice {
   HeadlessDevice& check(std::function<void()> callback);
   // Called at the program's next pause (a notice held on screen for a moment).
   HeadlessDevice& checkAtPause(std::function<void()> callback);
+  // The terminal goes away here, or SIGHUP or SIGTERM comes: this poll and
+  // every later poll, look at waiting keys or pause raises TerminalHangup,
+  // as the terminal device does.
+  HeadlessDevice& hangUp();
+  // The same at the program's next pause instead.
+  HeadlessDevice& hangUpAtPause();
+  bool hungUp() const { return hungUp_; }
   bool scriptDone() const { return script_.empty(); }
   // Whether the script's next step is this key, typed ahead.
   bool nextKeyIs(std::string_view keyText) const;
@@ -118,6 +125,7 @@ class HeadlessDevice : public ConsoleDevice {
   using Step = std::variant<std::string, Wait, std::function<void()>>;
 
   void advance(Milliseconds duration);
+  void raiseHangup();
 
   std::deque<Step> script_;
   std::deque<std::function<void()>> pauseChecks_;
@@ -146,6 +154,7 @@ class HeadlessDevice : public ConsoleDevice {
   int presents_ = 0;
   std::optional<Milliseconds> lastWait_;
   int limitedPolls_ = 0;
+  bool hungUp_ = false;
 };
 
 }  // namespace piptub

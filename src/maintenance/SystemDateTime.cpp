@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "calendar/DateArithmetic.h"
 #include "console/LeadingNumber.h"
 #include "frame/Program.h"
 #include "maintenance/FileMaintenanceMenu.h"
@@ -15,13 +16,13 @@ constexpr int setDateStep = 495;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A two-digit year from 00 to 79 is taken as 2000 to 2079. The clock holds
-// only the years 1980 to 2099, so these years could never be set as 1900 to
-// 1979; 80 to 99 stay 1980 to 1999.
+// MM-DD-YY with its year in full, in the century due dates give it
+// (windowedYear): 00 to 79 are 2000 to 2079, which the clock, holding only
+// the years 1980 to 2099, could never take as 1900 to 1979; 80 to 99 are 1980
+// to 1999. A year of anything but two digits is left for the clock to refuse.
 std::string withCentury(const std::string& date) {
-  const bool twoDigitYear = date.size() == 8 && isDigit(date[6]) && isDigit(date[7]);
-  if (twoDigitYear && date[6] < '8') return date.substr(0, 6) + "20" + date.substr(6);
-  return date;
+  if (date.size() != 8 || !isDigit(date[6]) || !isDigit(date[7])) return date;
+  return date.substr(0, 6) + std::to_string(windowedYear((date[6] - '0') * 10 + (date[7] - '0')));
 }
 
 // The shape a new time must have before it goes to the clock: "HH:MM:SS",

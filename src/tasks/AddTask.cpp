@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/LeadingNumber.h"
+#include "console/TerminalHangup.h"
 #include "frame/LineEditor.h"
 #include "frame/SharedPrompts.h"
 #include "frame/TextEntry.h"
@@ -109,14 +110,9 @@ void enterComments(Program& program) {
   editCommentRows(program);
 }
 
-}  // namespace
-
-Next addTasks(Program& program) {
-  loadWorkFile(program, WorkFileUse::change);
-  return Next{taskEntryLoop};
-}
-
-Next taskEntryLoop(Program& program) {
+// One entry after another, until an empty task text or a full table; the
+// row after the last entry is then row entryCount, empty.
+void enterEntries(Program& program) {
   ConsoleScreen& console = program.console;
   TaskTable& table = program.table;
   for (;;) {
@@ -127,12 +123,12 @@ Next taskEntryLoop(Program& program) {
       console.setColor(23, 1);
       console.putTextAt(9, 33, "THIS FILE IS FULL!");
       console.pause(fullNoticePause);
-      return saveWorkFile(program);
+      return;
     }
 
     drawEntryScreen(program);
     std::string job = enterJob(console);
-    if (job.empty()) return saveWorkFile(program);
+    if (job.empty()) return;
     TaskEntry& entry = table.row(table.entryCount);
     entry.job = std::move(job);
     entry.dated = console.todayText();
@@ -144,6 +140,36 @@ Next taskEntryLoop(Program& program) {
     const std::string answer = console.waitForKey();
     if (answer == "Y" || answer == "\r") enterComments(program);
   }
+}
+
+// What a hang-up keeps of the entries typed after row `loaded`: the finished
+// ones, and the one on screen once its task text was entered, with the fields
+// answered so far (those not reached stay empty, as Enter leaves them; a
+// comment row counts once it was ended). With nothing typed to keep, the
+// file is not written: a new file is not made, nor an old one cleared.
+void keepEntriesOnHangup(Program& program, int loaded) {
+  const TaskTable& table = program.table;
+  int rows = table.entryCount - 1;
+  if (table.entryCount <= TaskTable::capacity && !table.row(table.entryCount).job.empty()) rows = table.entryCount;
+  if (rows > loaded) saveOnHangup(program, rows);
+}
+
+}  // namespace
+
+Next addTasks(Program& program) {
+  loadWorkFile(program, WorkFileUse::change);
+  return Next{taskEntryLoop};
+}
+
+Next taskEntryLoop(Program& program) {
+  const int loaded = program.table.entryCount;
+  try {
+    enterEntries(program);
+  } catch (const TerminalHangup&) {
+    keepEntriesOnHangup(program, loaded);
+    throw;
+  }
+  return saveWorkFile(program);
 }
 
 }  // namespace piptub

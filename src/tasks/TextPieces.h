@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace piptub {
@@ -14,6 +15,18 @@ inline std::string_view middlePiece(std::string_view text, std::size_t start, st
 }
 inline std::string_view rightPiece(std::string_view text, std::size_t count) {
   return text.size() <= count ? text : text.substr(text.size() - count);
+}
+
+// The number a piece of digits spells; nothing for an empty piece or one with
+// any other character. Meant for the short pieces of a date.
+inline std::optional<int> digitsValue(std::string_view piece) {
+  if (piece.empty()) return std::nullopt;
+  int value = 0;
+  for (char c : piece) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
 }
 
 }  // namespace piptub

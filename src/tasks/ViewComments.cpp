@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/KeyText.h"
+#include "console/TerminalHangup.h"
 #include "frame/LineEditor.h"
 #include "frame/MainMenu.h"
 #include "tasks/BoundedText.h"
@@ -86,16 +87,31 @@ void drawEditScreen(Program& program) {
 // it holds the file against other copies, once it is sure that no other
 // copy saved the file since it was loaded (else that copy's work would be
 // written over).
+// A hang-up before the first new row is ended leaves the entry's old
+// comments: nothing of the replacement was entered yet. After that, the rows
+// ended so far replace them, the rest empty, as Enter leaves them.
 void replaceComments(Program& program) {
   ConsoleScreen& console = program.console;
-  if (!program.commentsEdited) holdLoadedWorkFile(program);
+  const bool replacedBefore = program.commentsEdited;
+  if (!replacedBefore) holdLoadedWorkFile(program);
   console.setColor(7, 1);
   console.clearScreen();
   program.commentsEdited = true;
   drawEditScreen(program);
-  for (std::string& line : program.table.row(program.currentEntry).comments) line.clear();
+  auto& comments = program.table.row(program.currentEntry).comments;
+  const auto oldComments = comments;
+  for (std::string& line : comments) line.clear();
   program.commentEditMode = 1;
-  editCommentRows(program);
+  try {
+    editCommentRows(program);
+  } catch (const TerminalHangup&) {
+    // The editor counts the rows ended so far from 1 again after an Esc.
+    if (program.commentLineNumber == 1) {
+      comments = oldComments;
+      program.commentsEdited = replacedBefore;
+    }
+    throw;
+  }
   program.commentEditMode = 0;
 }
 
@@ -108,22 +124,15 @@ Next leave(Program& program) {
   return saveWorkFile(program);
 }
 
-}  // namespace
-
-Next viewComments(Program& program) {
+// The entries one by one, until Esc or the key after the last one.
+void walkThrough(Program& program) {
   ConsoleScreen& console = program.console;
-  // A walk-through saves only what it replaced itself.
-  program.commentsEdited = false;
-  program.commentEditMode = 0;
-  // Only reading, until the first "E": browsing keeps no other copy out.
-  loadWorkFile(program);
-
   const int entries = program.table.entryCount;
   for (int entry = 1; entry <= entries; ++entry) {
     program.currentEntry = entry;
     drawEntryScreen(program);
     const std::string key = console.waitForKey();
-    if (key == std::string(1, keys::escape)) return leave(program);
+    if (key == std::string(1, keys::escape)) return;
     if (key == "P") printEntrySheet(program);
     if (key == "E") replaceComments(program);
   }
@@ -133,6 +142,24 @@ Next viewComments(Program& program) {
   console.putTextAt(23, 5, "              End of file . . . Press any key to continue              ");
   console.setColor(7, 1);
   console.waitForKey();
+}
+
+}  // namespace
+
+Next viewComments(Program& program) {
+  // A walk-through saves only what it replaced itself.
+  program.commentsEdited = false;
+  program.commentEditMode = 0;
+  // Only reading, until the first "E": browsing keeps no other copy out.
+  loadWorkFile(program);
+
+  try {
+    walkThrough(program);
+  } catch (const TerminalHangup&) {
+    // The comments replaced so far are saved as leaving would save them.
+    if (program.commentsEdited) saveOnHangup(program, program.table.entryCount);
+    throw;
+  }
   return leave(program);
 }
 

@@ -57,6 +57,14 @@ void writeWorkFile(Program& program, const TaskTable& table, int rows, const Wri
   }
 }
 
+void saveOnHangup(Program& program, int rows) {
+  try {
+    writeWorkFile(program, program.table, rows, saveSteps);
+  } catch (const Failure&) {
+    program.console.abandonFiles();
+  }
+}
+
 Next saveWorkFile(Program& program) {
   ConsoleScreen& console = program.console;
   writeWorkFile(program, program.table, program.table.entryCount - 1, saveSteps);

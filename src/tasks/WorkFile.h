@@ -40,6 +40,13 @@ struct WriteSteps {
 // other copies may change the file again.
 void writeWorkFile(Program& program, const TaskTable& table, int rows, const WriteSteps& steps);
 
+// Writes rows 1 to `rows` of the task table as the new work file, as
+// saveWorkFile() does, for an operation that ends on a TerminalHangup: under
+// the same hold, and with nothing shown and nothing waited for, since nobody
+// may be there to answer. A save that fails leaves the old file as it was
+// and is passed over for the same reason.
+void saveOnHangup(Program& program, int rows);
+
 // Writes rows 1 to entryCount - 1 as the new work file. After View and edit
 // comments it goes back to the main menu; otherwise it shows
 // "** F I L E   W R I T T E N **" and asks whether to run again.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <utility>
 
 #include "calendar/DateArithmetic.h"
 
@@ -94,6 +95,11 @@ TEST(DateArithmetic, LeapYearsAndMonthLengths) {
                         {2, 2100, 28}, {4, 1993, 30}, {12, 1993, 31}, {1, 1993, 31}};
   for (const Case& item : cases)
     EXPECT_EQ(daysInMonth(item.month, item.year), item.days) << item.month << "/" << item.year;
+}
+
+TEST(DateArithmetic, TwoDigitYearsFrom80AreThe1900sAndBeforeThe2000s) {
+  const std::pair<int, int> cases[] = {{80, 1980}, {99, 1999}, {0, 2000}, {26, 2026}, {79, 2079}};
+  for (const auto& [twoDigits, year] : cases) EXPECT_EQ(windowedYear(twoDigits), year) << twoDigits;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ struct ArgumentCase {
   std::vector<std::string> arguments;
   Action action;
   std::string file;
+  std::string source = "";
 };
 
 TEST(CommandLineTest, ArgumentsChooseWhatTheProgramDoes) {
@@ -23,6 +24,12 @@ TEST(CommandLineTest, ArgumentsChooseWhatTheProgramDoes) {
       {ProgramKind::piptub, {"--list", "WORK"}, Action::list, "WORK"},
       {ProgramKind::piptub, {"--due", "/tmp/x/JOB.DAT"}, Action::due, "/tmp/x/JOB.DAT"},
       {ProgramKind::piptub, {"--export-ical", "a"}, Action::exportIcal, "a"},
+      {ProgramKind::piptub, {"--import-ical", "in.ics"}, Action::importIcal, "", "in.ics"},
+      {ProgramKind::piptub, {"--import-ical", "-", "WORK"}, Action::importIcal, "WORK", "-"},
+      {ProgramKind::piptub, {"--import-ical"}, Action::bad, ""},
+      {ProgramKind::piptub, {"--import-ical", ""}, Action::bad, ""},
+      {ProgramKind::piptub, {"--import-ical", "--list"}, Action::bad, ""},
+      {ProgramKind::piptub, {"--import-ical", "a.ics", "A", "B"}, Action::bad, ""},
       {ProgramKind::piptub, {"--list", "A", "B"}, Action::bad, ""},
       {ProgramKind::piptub, {"--list", ""}, Action::bad, ""},
       {ProgramKind::piptub, {"--list", "--due"}, Action::bad, ""},
@@ -43,6 +50,7 @@ TEST(CommandLineTest, ArgumentsChooseWhatTheProgramDoes) {
     const Request request = parseArguments(c.program, c.arguments);
     EXPECT_EQ(request.action, c.action) << shown;
     EXPECT_EQ(request.file, c.file) << shown;
+    EXPECT_EQ(request.source, c.source) << shown;
     EXPECT_EQ(request.problem.empty(), c.action != Action::bad) << shown;
   }
 }

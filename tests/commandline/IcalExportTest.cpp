@@ -4,43 +4,10 @@
 
 #include <memory>
 
+#include "support/TaskEntries.h"
+
 namespace piptub::commandline {
 namespace {
-
-TaskEntry entry(std::string job, std::string dated, std::string due, std::string reference = "") {
-  TaskEntry made;
-  made.job = std::move(job);
-  made.dated = std::move(dated);
-  made.due = std::move(due);
-  made.reference = std::move(reference);
-  return made;
-}
-
-TEST(IcalExportTest, ADueTextIsADateOnlyWhenItsSixDigitsFormOne) {
-  const std::pair<std::string, std::optional<CalendarDate>> cases[] = {
-      {"063095", CalendarDate{1995, 6, 30}},
-      {"010180", CalendarDate{1980, 1, 1}},
-      {"123199", CalendarDate{1999, 12, 31}},
-      {"010100", CalendarDate{2000, 1, 1}},
-      {"123179", CalendarDate{2079, 12, 31}},
-      {"022924", CalendarDate{2024, 2, 29}},
-      {"022925", std::nullopt},  // no leap day in 2025
-      {"022900", CalendarDate{2000, 2, 29}},
-      {"043195", std::nullopt},  // April has 30 days
-      {"133195", std::nullopt},
-      {"000195", std::nullopt},
-      {"010095", std::nullopt},
-      {"", std::nullopt},
-      {"06", std::nullopt},
-      {"0630", std::nullopt},
-      {"06309", std::nullopt},
-      {"0630955", std::nullopt},
-      {"06-30-", std::nullopt},
-      {"06 309", std::nullopt},
-      {"ABCDEF", std::nullopt},
-  };
-  for (const auto& [due, date] : cases) EXPECT_EQ(dueDateOf(due), date) << due;
-}
 
 TEST(IcalExportTest, TheEnteredDateComesFromItsText) {
   EXPECT_EQ(enteredDateOf("12-01-2026"), (CalendarDate{2026, 12, 1}));
@@ -51,30 +18,21 @@ TEST(IcalExportTest, TheEnteredDateComesFromItsText) {
   EXPECT_EQ(enteredDateOf("12-01-26"), std::nullopt);
 }
 
-TEST(IcalExportTest, TheDescriptionHoldsTheCommentsTheReferenceAndADueTextThatIsNoDate) {
-  TaskEntry full = entry("job", "12-01-2026", "0630", "Dept:7");
-  full.comments = {"first", "", "third \x82", "", ""};
-  EXPECT_EQ(descriptionOf(full), "first\nthird \xc3\xa9\nReference: Dept:7\nDue-Date: 0630");
-  EXPECT_EQ(descriptionOf(entry("job", "12-01-2026", "063095")), "");
-  TaskEntry controls = entry("job", "12-01-2026", "", "a\tb");
-  EXPECT_EQ(descriptionOf(controls), "Reference: a b");
-}
-
 TEST(IcalExportTest, UidsStayWhileTheEntryStaysAndDifferBetweenEntries) {
-  const TaskEntry call = entry("call bob", "12-01-2026", "063027", "Dept:7");
+  const TaskEntry call = taskEntry("call bob", "12-01-2026", "063027", "Dept:7");
   TaskEntry callWithComments = call;
   callWithComments.comments[0] = "new comment";
-  const std::vector<std::string> first = uidsOf("JOB.DAT", {call, entry("pay rent", "12-01-2026", "")});
-  EXPECT_EQ(first, uidsOf("JOB.DAT", {call, entry("pay rent", "12-01-2026", "")}));
+  const std::vector<std::string> first = uidsOf("JOB.DAT", {call, taskEntry("pay rent", "12-01-2026", "")});
+  EXPECT_EQ(first, uidsOf("JOB.DAT", {call, taskEntry("pay rent", "12-01-2026", "")}));
   EXPECT_NE(first[0], first[1]);
   // Replacing the comments keeps the UID; another task text, due date or
   // work file makes another.
   EXPECT_EQ(uidsOf("JOB.DAT", {callWithComments})[0], first[0]);
-  EXPECT_NE(uidsOf("JOB.DAT", {entry("call Bob", "12-01-2026", "063027", "Dept:7")})[0], first[0]);
-  EXPECT_NE(uidsOf("JOB.DAT", {entry("call bob", "12-01-2026", "063028", "Dept:7")})[0], first[0]);
+  EXPECT_NE(uidsOf("JOB.DAT", {taskEntry("call Bob", "12-01-2026", "063027", "Dept:7")})[0], first[0]);
+  EXPECT_NE(uidsOf("JOB.DAT", {taskEntry("call bob", "12-01-2026", "063028", "Dept:7")})[0], first[0]);
   EXPECT_NE(uidsOf("WORK.DAT", {call})[0], first[0]);
   // Text moved from one field to the next is another entry.
-  EXPECT_NE(uidsOf("JOB.DAT", {entry("ab", "", "c")})[0], uidsOf("JOB.DAT", {entry("a", "", "bc")})[0]);
+  EXPECT_NE(uidsOf("JOB.DAT", {taskEntry("ab", "", "c")})[0], uidsOf("JOB.DAT", {taskEntry("a", "", "bc")})[0]);
   // Two equal entries are two to-dos.
   const std::vector<std::string> twins = uidsOf("JOB.DAT", {call, call});
   EXPECT_EQ(twins[0], first[0]);
@@ -82,10 +40,10 @@ TEST(IcalExportTest, UidsStayWhileTheEntryStaysAndDifferBetweenEntries) {
 }
 
 TEST(IcalExportTest, LibicalWritesOneCalendarWithAToDoPerEntry) {
-  const std::unique_ptr<IcalLibrary> ical = IcalLibrary::load();
+  const std::unique_ptr<icalendar::IcalLibrary> ical = icalendar::IcalLibrary::load();
   ASSERT_TRUE(ical) << "libical.so.3 cannot be loaded";
   // No date entered, so no CREATED, whose UTC time depends on the time zone.
-  TaskEntry call = entry("call bob, re: rent; \\ \x82", "", "063027", "Dept:7");
+  TaskEntry call = taskEntry("call bob, re: rent; \\ \x82", "", "063027", "Dept:7");
   call.comments[1] = "ring twice";
   const std::time_t now = 1798761600;  // 2027-01-01 00:00:00 UTC
   const std::string uid = uidsOf("JOB.DAT", {call})[0];

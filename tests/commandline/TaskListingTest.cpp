@@ -66,11 +66,11 @@ TEST(DueLinesTest, TheDueTestOfTheProgramOnAGivenDay) {
       {"06-15-1995", "070195", false},  // a later month
       {"06-15-1995", "123194", true},   // an earlier year
       {"06-15-1995", "010196", false},  // a later year
-      {"06-15-1999", "010100", true},   // 99 is later than 00
-      {"06-15-2000", "123199", false},  // and 00 earlier than 99
+      {"06-15-1999", "010100", false},  // 2000 is after 1999
+      {"06-15-2000", "123199", true},   // and 1999 before 2000
       {"06-15-1995", "", false},        // no due date
-      {"06-15-1995", "0615", true},     // short: its year is "15"
-      {"06-15-2010", "12", false},      // short: year "12" is later than "10"
+      {"06-15-1995", "0615", false},    // short: its year "15" is 2015
+      {"06-15-2010", "12", false},      // short: year 2012 is after 2010
       {"06-15-1995", "9", true},        // short: year "9" is earlier than "95"
   };
   for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TempFolder.h"
+#include "support/WorkFileShapes.h"
 
 namespace piptub::commandline {
 namespace {
@@ -49,7 +50,6 @@ TEST(WorkFileEntriesTest, ReadsEveryRecordAndFindsANameThatDiffersInCase) {
 TEST(WorkFileEntriesTest, FailuresCarryTheCodeAndStepOfTheProgramsReader) {
   TempFolder folder;
   folder.write("SHORT.DAT", record("one") + "\"two\",\"12-01-2026\"\r\n");
-  folder.write("BLANK.DAT", record("one") + "\r\n");
   std::filesystem::create_directory(folder / "FOLDER.DAT");
   struct Case {
     std::string name;
@@ -59,7 +59,6 @@ TEST(WorkFileEntriesTest, FailuresCarryTheCodeAndStepOfTheProgramsReader) {
       {(folder / "MISSING.DAT").string(), 53, 800},
       {(folder / "FOLDER.DAT").string(), 75, 800},
       {(folder / "SHORT.DAT").string(), 62, 815},
-      {(folder / "BLANK.DAT").string(), 62, 815},
       {(folder / "NO" / "JOB.DAT").string(), 53, 800},  // a missing folder on the way
       {"Q:JOB.DAT", 71, 800},
       {(folder / "*.DAT").string(), 52, 800},
@@ -69,6 +68,19 @@ TEST(WorkFileEntriesTest, FailuresCarryTheCodeAndStepOfTheProgramsReader) {
     EXPECT_EQ(contents.errorCode, c.code) << c.name;
     EXPECT_EQ(contents.failureLocation, c.location) << c.name;
     EXPECT_TRUE(contents.entries.empty()) << c.name;
+  }
+}
+
+TEST(WorkFileEntriesTest, EveryShapeOfFileReadsToItsEntriesOrTo62At815) {
+  TempFolder folder;
+  for (const WorkFileShape& shape : workFileShapes()) {
+    folder.write("JOB.DAT", shape.bytes);
+    const WorkFileContents contents = readWorkFile((folder / "JOB.DAT").string());
+    std::vector<std::string> jobs;
+    for (const TaskEntry& entry : contents.entries) jobs.push_back(entry.job);
+    EXPECT_EQ(jobs, shape.jobs) << shape.what;
+    EXPECT_EQ(contents.errorCode, shape.jobs.empty() ? 62 : 0) << shape.what;
+    EXPECT_EQ(contents.failureLocation, shape.jobs.empty() ? 815 : 0) << shape.what;
   }
 }
 

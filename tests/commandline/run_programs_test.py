@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Runs the built programs as a script or cron would: no terminal (standard
 input from /dev/null, output into pipes, no TERM), in temporary folders.
-Their iCalendar export is read back with a real parser (python3-icalendar).
+Their iCalendar export is read back, and the import is given to-dos written,
+with a real iCalendar library (python3-icalendar).
 
-    run_programs_test.py PIPTUB TUB_INFO MAN_PAGE VERSION
+    run_programs_test.py PIPTUB TUB_INFO MAN_PAGE VERSION SAMPLE
 """
 import datetime
 import fcntl
@@ -14,10 +15,11 @@ import sys
 import tempfile
 import time
 import unittest
+import zoneinfo
 
 import icalendar
 
-PIPTUB, TUB_INFO, MAN_PAGE, VERSION = sys.argv[1:5]
+PIPTUB, TUB_INFO, MAN_PAGE, VERSION, SAMPLE = sys.argv[1:6]
 
 
 def record(job, dated="12-01-2026", due="", reference="", comments=()):
@@ -25,10 +27,15 @@ def record(job, dated="12-01-2026", due="", reference="", comments=()):
     return b",".join(b'"' + field.encode("latin-1") + b'"' for field in fields) + b"\r\n"
 
 
-def run(program, *arguments, folder=None, locale="C.UTF-8"):
-    environment = {"PATH": "/usr/bin:/bin", "LC_ALL": locale, "TZ": "UTC"}
-    return subprocess.run([program, *arguments], stdin=subprocess.DEVNULL, capture_output=True,
-                          cwd=folder, env=environment, timeout=30)
+def run(program, *arguments, folder=None, locale="C.UTF-8", zone="UTC", input=None):
+    environment = {"PATH": "/usr/bin:/bin", "LC_ALL": locale, "TZ": zone}
+    return subprocess.run([program, *arguments], stdin=subprocess.DEVNULL if input is None else None,
+                          input=input, capture_output=True, cwd=folder, env=environment, timeout=30)
+
+
+def work_file_fields(data):
+    """The ten fields of each record of a work file the program wrote."""
+    return [re.findall(r'"([^"]*)"', line) for line in data.decode("latin-1").split("\r\n") if line]
 
 
 class Folder:
@@ -50,8 +57,8 @@ class FolderTest(unittest.TestCase):
         self.folder = Folder()
         self.addCleanup(self.folder.close)
 
-    def piptub(self, *arguments, locale="C.UTF-8"):
-        return run(PIPTUB, *arguments, folder=self.folder.path, locale=locale)
+    def piptub(self, *arguments, locale="C.UTF-8", zone="UTC", input=None):
+        return run(PIPTUB, *arguments, folder=self.folder.path, locale=locale, zone=zone, input=input)
 
     def export(self, *arguments):
         result = self.piptub("--export-ical", *arguments)
@@ -228,6 +235,153 @@ class ExportTest(FolderTest):
         result = self.piptub("--export-ical", locale="C")
         self.assertEqual(result.returncode, 0)
         self.assertIn("SUMMARY:café\r\n".encode(), result.stdout)
+
+
+def todo(summary, **properties):
+    made = icalendar.Todo()
+    made.add("UID", properties.pop("uid", summary + "@elsewhere"))
+    made.add("DTSTAMP", datetime.datetime(2026, 12, 20, 9, 30, tzinfo=datetime.timezone.utc))
+    made.add("SUMMARY", summary)
+    for name, value in properties.items():
+        made.add(name.replace("_", "-"), value)
+    return made
+
+
+def calendar_of(*todos):
+    calendar = icalendar.Calendar()
+    calendar.add("VERSION", "2.0")
+    calendar.add("PRODID", "-//Elsewhere//Tasks 2.1//EN")
+    for made in todos:
+        calendar.add_component(made)
+    return calendar.to_ical()
+
+
+class ImportTest(FolderTest):
+    def import_ical(self, *arguments, input=None, zone="UTC"):
+        return self.piptub("--import-ical", *arguments, input=input, zone=zone)
+
+    def assert_imported(self, result, line):
+        self.assertEqual((result.returncode, result.stderr.decode(), result.stdout.decode()), (0, "", line + "\n"))
+
+    def read(self, name="JOB.DAT"):
+        with open(os.path.join(self.folder.path, name), "rb") as file:
+            return file.read()
+
+    def todos(self, text):
+        return [{name: todo.get(name) and todo[name].to_ical() for name in ("UID", "SUMMARY", "DUE", "DESCRIPTION")}
+                | {"CREATED": todo.decoded("CREATED").date() if "CREATED" in todo else None}
+                for todo in icalendar.Calendar.from_ical(text).walk("VTODO")]
+
+    def test_the_sample_exported_imported_into_an_empty_file_and_exported_again_gives_the_same_to_dos(self):
+        with open(SAMPLE, "rb") as file:
+            sample = file.read()
+        os.mkdir(os.path.join(self.folder.path, "old"))
+        self.folder.write("old/JOB.DAT", sample)
+        exported = run(PIPTUB, "--export-ical", folder=os.path.join(self.folder.path, "old")).stdout
+        self.folder.write("jobs.ics", exported)
+        count = len(work_file_fields(sample))
+
+        # Into an empty JOB.DAT: the same entries byte for byte, so the same to-dos, UIDs included.
+        self.assert_imported(self.import_ical("jobs.ics"),
+                             f"JOB.DAT: {count} to-dos added, 0 already there, 0 completed left out")
+        self.assertEqual(self.read(), sample)
+        again, _ = self.export()
+        self.assertEqual(self.todos(again), self.todos(exported))
+        # Twice in a row, and an export brought into its own file: nothing is added.
+        before = os.stat(os.path.join(self.folder.path, "JOB.DAT"))
+        self.assert_imported(self.import_ical("jobs.ics"),
+                             f"JOB.DAT: 0 to-dos added, {count} already there, 0 completed left out")
+        self.assert_imported(run(PIPTUB, "--import-ical", "../jobs.ics", folder=os.path.join(self.folder.path, "old")),
+                             f"JOB.DAT: 0 to-dos added, {count} already there, 0 completed left out")
+        after = os.stat(os.path.join(self.folder.path, "JOB.DAT"))
+        self.assertEqual((before.st_ino, before.st_mtime_ns), (after.st_ino, after.st_mtime_ns))
+        # Under another name the UIDs are that file's; the rest stays.
+        self.assert_imported(self.import_ical("jobs.ics", "OTHER"),
+                             f"OTHER.DAT: {count} to-dos added, 0 already there, 0 completed left out")
+        other, _ = self.export("OTHER")
+        strip = lambda todos: [dict(todo, UID=None) for todo in todos]
+        self.assertEqual(strip(self.todos(other)), strip(self.todos(exported)))
+
+    def test_to_dos_another_program_wrote_and_twins(self):
+        berlin = datetime.datetime(2027, 3, 1, 23, 30, tzinfo=zoneinfo.ZoneInfo("Europe/Berlin"))
+        text = calendar_of(
+            todo("Kündigung schicken", due=berlin, created=datetime.datetime(2026, 11, 2, 8, 0, tzinfo=datetime.timezone.utc),
+                 priority=1, categories=["home"]),
+            todo("done already", status="COMPLETED"),
+            todo("called off", status="CANCELLED"),
+            todo("Ζήτα and a summary far longer than a task text can hold", status="IN-PROCESS",
+                 description="\n".join(f"line {n}" for n in range(1, 9))),
+            todo("twin", due=datetime.date(2085, 1, 2), uid="a"),
+            todo("twin", due=datetime.date(2085, 1, 2), uid="b"))
+        result = self.import_ical("-", input=text)
+        self.assert_imported(result, "JOB.DAT: 4 to-dos added, 0 already there, 1 completed left out, "
+                                     "1 cancelled left out, 1 cut to fit")
+        # Code page 437 has ü, τ and α, not Ζ or ή (nor a letter without accent for them).
+        self.assertEqual(work_file_fields(self.read()), [
+            ["K\x81ndigung schicken", "11-02-2026", "030127", "", "", "", "", "", "", ""],
+            ["??\xe7\xe0 and a summary far longer than", "12-20-2026", "", "", "", "a task text can hold",
+             "line 1", "line 2", "line 3", "line 4"],
+            ["twin", "12-20-2026", "", "", "", "Due-Date: 2085-01-02", "", "", "", ""],
+            ["twin", "12-20-2026", "", "", "", "Due-Date: 2085-01-02", "", "", "", ""]])
+        # The due date in local time: 23:30 in Berlin is 2 March in Tokyo.
+        self.folder.write("JOB.DAT", b"")
+        self.import_ical("-", input=text, zone="Asia/Tokyo")
+        self.assertEqual(work_file_fields(self.read())[0][2], "030227")
+        # Twins stay two, and come back as two.
+        self.assert_imported(self.import_ical("-", input=text, zone="Asia/Tokyo"),
+                             "JOB.DAT: 0 to-dos added, 4 already there, 1 completed left out, 1 cancelled left out")
+
+    def test_a_file_that_does_not_exist_is_made_an_empty_calendar_adds_nothing_and_a_pipe_is_read(self):
+        empty = calendar_of()
+        self.assert_imported(self.import_ical("-", "NEW", input=empty),
+                             "NEW.DAT: 0 to-dos added, 0 already there, 0 completed left out")
+        self.assertEqual(self.read("NEW.DAT"), b"")
+        # A pipe named as ICS, as a shell's <(...) names one, is read like standard input.
+        self.folder.write("in.ics", calendar_of(todo("piped")))
+        piped = subprocess.run(["/bin/bash", "-c", f"'{PIPTUB}' --import-ical <(cat in.ics) NEW"], cwd=self.folder.path,
+                               capture_output=True, timeout=30, env={"PATH": "/usr/bin:/bin", "TZ": "UTC"})
+        self.assert_imported(piped, "NEW.DAT: 1 to-do added, 0 already there, 0 completed left out")
+
+    def test_a_work_file_another_copy_holds_is_not_written(self):
+        path = self.folder.write("JOB.DAT", record("held"))
+        ics = self.folder.write("in.ics", calendar_of(todo("new")))
+        with open(path, "rb") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)  # as a copy that is adding tasks holds it
+            result = self.import_ical(ics)
+        self.assertEqual((result.returncode, result.stdout), (2, b""))
+        self.assertRegex(result.stderr.decode(), r"^piptub: JOB\.DAT: error 70 - 800: Another copy .*\n$")
+        self.assertEqual(self.read(), record("held"))
+        self.assertEqual(sorted(os.listdir(self.folder.path)), ["JOB.DAT", "in.ics"])
+
+    def test_an_import_that_would_pass_500_entries_writes_nothing(self):
+        entries = b"".join(record(f"task {n}") for n in range(498))
+        self.folder.write("JOB.DAT", entries)
+        five = calendar_of(*(todo(f"new {n}") for n in range(5)))
+        result = self.import_ical("-", input=five)
+        self.assertEqual((result.returncode, result.stdout), (2, b""))
+        self.assertEqual(result.stderr.decode(), "piptub: JOB.DAT: 3 to-dos too many: a work file holds at most 500 "
+                                                 "entries, and it has 498 with 5 to-dos to add; nothing was written\n")
+        self.assertEqual(self.read(), entries)
+        self.assert_imported(self.import_ical("-", input=calendar_of(todo("new 1"), todo("new 2"))),
+                             "JOB.DAT: 2 to-dos added, 0 already there, 0 completed left out")
+        self.assertEqual(len(work_file_fields(self.read())), 500)
+
+    def test_an_ics_that_cannot_be_used_is_refused_with_its_line(self):
+        self.folder.write("JOB.DAT", record("kept"))
+        cases = [(record("a work file"), "line 1: not iCalendar: it does not begin with BEGIN:VCALENDAR"),
+                 (calendar_of(todo("fine")).replace(b"SUMMARY:fine\r\n", b"SUMMARY:fine\r\nDUE:tomorrow\r\n"),
+                  "line 7: DUE:tomorrow: Can't parse as DATE-TIME value in DUE property: tomorrow"),
+                 (b"BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\n", "line 2: the text ends inside VTODO: END:VTODO is missing")]
+        for text, problem in cases:
+            with self.subTest(problem=problem):
+                result = self.import_ical("-", input=text)
+                self.assertEqual((result.returncode, result.stdout), (2, b""))
+                self.assertEqual(result.stderr.decode(), f"piptub: standard input: {problem}; nothing was imported\n")
+                self.assertEqual(self.read(), record("kept"))
+        missing = self.import_ical("missing.ics")
+        self.assertEqual(missing.returncode, 2)
+        self.assertTrue(missing.stderr.decode().startswith("piptub: missing.ics: error 53: "), missing.stderr)
+        self.assertEqual(sorted(os.listdir(self.folder.path)), ["JOB.DAT"])
 
 
 class FailureTest(FolderTest):

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/TempFolder.h"
@@ -32,14 +35,21 @@ inline bool hasWord(const std::string& text, const std::string& word) {
   return padded.find(" " + word + " ") != std::string::npos;
 }
 
-// The modes are as before the program and echo and line editing are on.
-inline void expectTerminalRestored(const TempFolder& folder) {
-  EXPECT_FALSE(folder.read("before").empty());
-  EXPECT_EQ(folder.read("after"), folder.read("before"));
-  std::string modes = folder.read("modes");
+// The modes are as before the program and echo and line editing are on,
+// by what the script wrote in `folder`.
+inline void expectTerminalRestored(const std::filesystem::path& folder) {
+  auto read = [&](const char* name) {
+    std::ifstream in(folder / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_FALSE(read("before").empty());
+  EXPECT_EQ(read("after"), read("before"));
+  std::string modes = read("modes");
   EXPECT_TRUE(hasWord(modes, "echo")) << modes;
   EXPECT_TRUE(hasWord(modes, "icanon")) << modes;
   EXPECT_TRUE(hasWord(modes, "isig")) << modes;
 }
+
+inline void expectTerminalRestored(const TempFolder& folder) { expectTerminalRestored(folder.path()); }
 
 }  // namespace piptub::e2e

@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 
+#include "ProcessEnd.h"
 #include "ShellScript.h"
 #include "support/TempFolder.h"
 #include "StartUpDialog.h"
@@ -49,24 +47,6 @@ class TwoCopiesTerminal : public ::testing::Test {
     tmux.sendText("n");
     tmux.sendKeys({"Enter"});  // an empty task ends adding
     ASSERT_TRUE(tmux.waitForText("Do you wish to re-run program?")) << testing::PrintToString(tmux.screen());
-  }
-
-  // Whether the process has ended: gone, or a zombie, which has closed its
-  // files already. kill() only sends the signal; the lock goes with the exit.
-  static bool hasEnded(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) return true;
-    auto close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
-  }
-
-  static bool waitUntilEnded(int pid) {
-    for (int tries = 0; tries < 1000; ++tries) {
-      if (hasEnded(pid)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
   }
 
   TempFolder folder_;

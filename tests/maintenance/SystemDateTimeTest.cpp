@@ -1,6 +1,5 @@
 #include "maintenance/SystemDateTime.h"
 
-#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -13,6 +12,7 @@
 
 #include "console/terminal/TerminalDevice.h"
 #include "maintenance/MaintenanceFixture.h"
+#include "support/WithoutRoot.h"
 
 namespace piptub {
 namespace {
@@ -102,6 +102,7 @@ TEST(SetDateTimeTest, DateShapes) {
       {"1-05-93", nullptr},    {"13-05-93", nullptr}, {"00-05-93", nullptr},   {"01-05-1993", nullptr},
       {"01/05/93", nullptr},   {"AB-05-93", nullptr}, {"01-05-93", "01-05-1993"},
       {"12-31-99", "12-31-1999"}, {"12-22-26", "12-22-2026"}, {"01-01-80", "01-01-1980"},
+      {"12-31-79", "12-31-2079"}, {"01-01-00", "01-01-2000"},
   };
   for (const Case& item : cases) {
     DateTimeRun run;
@@ -153,26 +154,12 @@ TEST(SetDateTimeTest, TextsTheClockRefusesGoToTheGeneralErrorScreen) {
 
 // --- The refusal of a real clock to a user without the rights ---------------
 
-constexpr int nobody = 65534;
-constexpr int childSkipped = 77;
-
-// The effective capabilities of this process; all bits set when unknown.
-unsigned long long effectiveCapabilities() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("CapEff:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
-  return ~0ULL;
-}
-
 // In the forked child: drops root for good, makes sure it is gone, and only
 // then asks the terminal's clock to take the time it already has. Exits 0
-// when the console raised 70 at the step, childSkipped when the rights could
-// not be shed.
+// when the console raised 70 at the step, WithoutRoot::skipped when the rights
+// could not be shed.
 [[noreturn]] void setClockWithoutRights(int slave) {
-  if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
-    _exit(childSkipped);
-  if (getuid() == 0 || geteuid() == 0 || setuid(0) == 0 || effectiveCapabilities() != 0) _exit(childSkipped);
+  if (!WithoutRoot::dropRights()) _exit(WithoutRoot::skipped);
   int code = 0;
   int location = 0;
   try {
@@ -235,7 +222,7 @@ TEST(SetDateTimeTest, ARealClockRefusesAUserWithoutRightsWith70) {
   }
   ::close(master);
   ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == childSkipped) GTEST_SKIP() << "the rights could not be dropped";
+  if (WEXITSTATUS(status) == WithoutRoot::skipped) GTEST_SKIP() << "the rights could not be dropped";
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 

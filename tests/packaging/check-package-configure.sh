@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Configures the build the README's packaging steps make (Release, tests and
-# benchmarks off) in a folder of its own, with GoogleTest and Google
+# Configures the build the README gives for installing without a package
+# (Release, tests and benchmarks off) in a folder of its own, with GoogleTest and Google
 # Benchmark hidden from CMake, and checks its compile commands: a packager
 # needs neither library, warnings do not stop the package build, and the
 # distribution's hardening flags are there.
@@ -26,9 +26,9 @@ cmake -S "$source" -B "$out" -G "$generator" -DCMAKE_BUILD_TYPE=Release \
 commands="$out/compile_commands.json"
 [[ -s "$commands" ]] || fail "no compile commands in $out"
 # -Werror=format-security belongs to the hardening; a bare -Werror must not be there.
-! grep -Eq -- '-Werror( |")' "$commands" || fail "the package build treats warnings as errors"
+! grep -Eq -- '-Werror( |")' "$commands" || fail "the build without tests treats warnings as errors"
 for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong -O3; do
-  grep -qF -- "$flag" "$commands" || fail "the package build does not compile with $flag"
+  grep -qF -- "$flag" "$commands" || fail "the build without tests does not compile with $flag"
 done
-grep -q 'gtest\|benchmark' "$commands" && fail "the package build compiles tests or benchmarks"
-echo "check-package-configure: the package build configures without GoogleTest and Google Benchmark"
+grep -q 'gtest\|benchmark' "$commands" && fail "the build without tests compiles tests or benchmarks"
+echo "check-package-configure: the build without tests configures without GoogleTest and Google Benchmark"

@@ -24,6 +24,10 @@ class FatStick {
     if (!run("fusermount -u " + quoted(path_))) ::umount2(path_.c_str(), MNT_DETACH);
   }
 
+  // Why a test skips when mount() is false.
+  static constexpr const char* unavailable =
+      "FUSE cannot be used here (it needs /dev/fuse open to this user, fusefat and mkfs.fat)";
+
   bool mount(const std::filesystem::path& folder) {
     if (::access("/dev/fuse", R_OK | W_OK) != 0) return false;
     const std::filesystem::path image = folder / "stick.img";

@@ -30,7 +30,8 @@ namespace piptub {
 class PrivatePrintServer {
  public:
   PrivatePrintServer() {
-    // The queue's filter runs as the user lp, which must reach the folder.
+    // A server started by root runs the queue's filter as the user lp,
+    // which must reach the folder.
     ::chmod(folder_.path().c_str(), 0755);
     ::setenv("CUPS_SERVER", socket().c_str(), 1);
     ::unsetenv("PRINTER");
@@ -135,9 +136,11 @@ class PrivatePrintServer {
     return run("'" PIPTUB_CUPS_SERVER_SCRIPT "' " + action + " '" + (folder_ / "server").string() + "' " + owner);
   }
 
+  // Every command of the line talks to this server, and finds lpadmin,
+  // cupsreject and the like in /usr/sbin, which an ordinary user's path lacks.
   int run(const std::string& line) {
     output_.clear();
-    const std::string full = "CUPS_SERVER='" + socket() + "' " + line + " 2>&1";
+    const std::string full = "export PATH=\"$PATH:/usr/sbin\" CUPS_SERVER='" + socket() + "'; " + line + " 2>&1";
     FILE* pipe = ::popen(full.c_str(), "r");
     if (!pipe) return -1;
     char buffer[512];

@@ -4,8 +4,15 @@
 // there all the same; where a file system that keeps modes refuses one, the
 // save stops and the old file stays whole.
 
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/FatStick.h"
 #include "tasks/AddTask.h"
@@ -74,7 +81,7 @@ TEST_F(SaveWithoutOwnersTest, AddDeleteAndCommentsSaveWhereNoOwnerOrModeCanBeKep
 // The same on a real FAT file system, where FUSE can be used.
 TEST_F(SaveWithoutOwnersTest, AddDeleteAndCommentsSaveOnAFatStick) {
   FatStick stick;
-  if (!stick.mount(folder.path())) GTEST_SKIP() << "no FUSE mount of a FAT image here";
+  if (!stick.mount(folder.path())) GTEST_SKIP() << FatStick::unavailable;
   console.useFolders(stick.path(), stick.path());
   for (std::size_t index = 0; index < std::size(saves); ++index) {
     // Written anew: fusefat cannot cut a file short.
@@ -85,6 +92,35 @@ TEST_F(SaveWithoutOwnersTest, AddDeleteAndCommentsSaveOnAFatStick) {
     EXPECT_EQ(folder.read("stick/JOB.DAT"), written[index]) << saves[index].operation;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(stick.path()), {}), 1) << saves[index].operation;
   }
+}
+
+// fusefat answers a write past the stick's space with EPERM, the answer a
+// refused permission gets: the save reports the full disk it is.
+TEST_F(SaveWithoutOwnersTest, AFullFatStickIsReportedAsAFullDisk) {
+  FatStick stick;
+  if (!stick.mount(folder.path())) GTEST_SKIP() << FatStick::unavailable;
+  console.useFolders(stick.path(), stick.path());
+  folder.write("stick/JOB.DAT", old);
+  {
+    // Whatever space is left goes to another file.
+    const int fd = ::open((stick.path() / "FILLER").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(64 * 1024, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    struct statvfs space {};
+    ASSERT_EQ(::fstatvfs(fd, &space), 0);
+    ASSERT_EQ(space.f_bavail, 0u);
+    ::close(fd);
+  }
+  device.type(saves[0].keys).check([&] { EXPECT_EQ(twin.text(11, 29, 25), "or TASK ERROR # 61 - 755 "); });
+  runFrom(addTasks);
+  EXPECT_EQ(folder.read("stick/JOB.DAT"), old);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(stick.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"FILLER", "JOB.DAT"}));  // no temporary left
 }
 
 TEST_F(SaveWithoutOwnersTest, ARefusalWhereModesAreKeptStopsTheSaveAndKeepsTheOldFile) {

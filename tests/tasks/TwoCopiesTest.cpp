@@ -232,7 +232,7 @@ TEST_F(TwoCopiesTest, TwoNewFilesOfOneNameNeverWriteOverEachOther) {
 TEST_F(TwoCopiesTest, AChangeThatEndsWithoutASaveLetsTheFileGo) {
   // Abandoned by a failure after the load, or back at a screen between
   // operations without a save: each lets another copy change the file.
-  folder.write("JOB.DAT", old + "\r\n");  // a record the file ends inside
+  folder.write("JOB.DAT", old + "\"cut\",\"short\"\r\n");  // a record the file ends inside
   a.device.type("1");
   a.expectGeneralError(" 62 - 815 ");
   a.device.check([&] { EXPECT_TRUE(isFree()); });

@@ -38,7 +38,7 @@ class ViewTasksTest : public TaskScreenFixture {
 TEST_F(ViewTasksTest, OneRowPerKeyWithDueDatesBlinkingAndCounted) {
   folder.write("JOB.DAT", line({"Pay rent", "12-20-2026", "122226", "Flat 2"}) +       // due today
                               line({"Renew lease", "12-31-1995", "122326", "R-17"}) +  // due tomorrow
-                              line({"Old plan", "06-14-2026", "123195"}) +             // year 95 reads as later
+                              line({"Old plan", "06-14-2026", "123195"}) +             // 1995: long past
                               line({"Someday", "01-02-2026"}));
   device.check([&] {
     expectFrameStands(4, 1);
@@ -65,8 +65,9 @@ TEST_F(ViewTasksTest, OneRowPerKeyWithDueDatesBlinkingAndCounted) {
   device.type("x");
   device.check([&] {
     EXPECT_EQ(twin.rowText(22), listed(" 3 ", "Old plan", "14-06-26", "", "12-31-95"));
+    EXPECT_TRUE(twin.coloured(22, 72, 8, 23, 0));
     EXPECT_EQ(twin.rowText(23), listed(" 4 ", "Someday", "02-01-26", "", "--"));
-    expectFrameStands(4, 1);
+    expectFrameStands(4, 2);
   });
   device.type("\r");
   device.check([&] { expectEndMessage(); });
@@ -143,7 +144,7 @@ TEST_F(ViewTasksTest, LongListsScrollInsideTheWindowOnly) {
 TEST_F(ViewTasksTest, OverlongFieldsRunOnInsideTheWindowOnly) {
   const std::string longJob(300, 'J');
   folder.write("JOB.DAT", line({longJob, "12-01-2026", "120126", std::string(100, 'R')}) +
-                              line({std::string(100000, 'x'), "12-01-2026", std::string(5000, '9')}) +
+                              line({std::string(100000, 'x'), "12-01-2026", std::string(5000, '7')}) +
                               line({"after", "12-02-2026", "", "ok"}));
   device.check([&] {
     expectFrameStands(3, 1);

@@ -5,6 +5,7 @@
 
 #include "frame/FrameFixture.h"
 #include "support/SmallDisk.h"
+#include "support/WorkFileShapes.h"
 
 namespace piptub {
 namespace {
@@ -80,8 +81,35 @@ TEST_F(WorkFileTest, ExactlyFiveHundredAndMoreLoadWhole) {
   }
 }
 
+TEST_F(WorkFileTest, EveryShapeOfFileReadsToItsEntriesOrTo62At815) {
+  for (const WorkFileShape& shape : workFileShapes()) {
+    folder.write("JOB.DAT", shape.bytes);
+    std::vector<std::string> jobs;
+    try {
+      loadWorkFile(program);
+      for (int row = 1; row <= program.table.entryCount; ++row) jobs.push_back(program.table.row(row).job);
+      EXPECT_FALSE(shape.jobs.empty()) << shape.what << " was read";
+    } catch (const Failure& failure) {
+      EXPECT_TRUE(shape.jobs.empty()) << shape.what << " was refused";
+      EXPECT_EQ(failure.errorCode(), 62) << shape.what;
+      EXPECT_EQ(failure.failureLocation(), 815) << shape.what;
+    }
+    EXPECT_EQ(jobs, shape.jobs) << shape.what;
+  }
+}
+
+TEST_F(WorkFileTest, BlankLinesAndAByteOrderMarkAreGoneAfterTheNextSave) {
+  folder.write("JOB.DAT", "\xEF\xBB\xBF" + line({"a"}) + "\r\n  \r\n" + line({"b"}) + "\r\n");
+  loadWorkFile(program);
+  ASSERT_EQ(program.table.entryCount, 2);
+  ++program.table.entryCount;  // save keeps rows 1 to entryCount - 1
+  device.type("n");
+  twin.run([&] { runScreens(program, Next{saveWorkFile}); });
+  EXPECT_EQ(folder.read("JOB.DAT"), line({"a"}) + line({"b"}));
+}
+
 TEST_F(WorkFileTest, FileEndingInsideARecordGivesError62At815AndWritesNothing) {
-  const std::string broken = line({"whole"}) + "\r\n";  // a blank line at the end starts a record
+  const std::string broken = line({"whole"}) + work_file_shapes::entry("nine fields", 9);
   folder.write("JOB.DAT", broken);
   device.check([&] { EXPECT_EQ(twin.text(11, 29, 26), "or TASK ERROR # 62 - 815  "); });
   device.type("\r");

@@ -4,6 +4,7 @@
 #include "console/files/OwnerAndMode.h"
 
 #include <linux/magic.h>
+#include <sys/statvfs.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -42,6 +43,16 @@ bool storesNoModes(long type) {
   }
 }
 
+// Whether the file system of `fd`, a file made with createdMode and not
+// given another mode yet, holds no Unix modes: it shows permission bits
+// beyond the ones the file was made with (a file system that keeps modes
+// never adds any, one that makes them up from its mount options does), or
+// its type is one that stores none.
+bool holdsNoModes(const OwnerAndModeCalls& calls, int fd, const struct stat& now) {
+  if ((now.st_mode & 07777 & ~createdMode) != 0) return true;
+  return storesNoModes(fileSystemType(calls, fd));
+}
+
 // Whether a change of mode that failed with `error` only says that the file
 // system cannot hold modes (see the header).
 bool modeCannotBeHeld(const OwnerAndModeCalls& calls, int fd, mode_t wanted, int error) {
@@ -51,8 +62,7 @@ bool modeCannotBeHeld(const OwnerAndModeCalls& calls, int fd, mode_t wanted, int
   // ENOTSUP is the same number as EOPNOTSUPP here.
   if (error == ENOSYS || error == EOPNOTSUPP) return true;
   if (error != EPERM) return false;
-  if ((now.st_mode & 07777 & ~createdMode) != 0) return true;
-  return storesNoModes(fileSystemType(calls, fd));
+  return holdsNoModes(calls, fd, now);
 }
 
 }  // namespace
@@ -65,6 +75,13 @@ int giveOwnerAndMode(int fd, const struct stat* old, mode_t mode, const OwnerAnd
   if (changeMode(calls, fd, mode) == 0) return 0;
   const int error = errno;
   return modeCannotBeHeld(calls, fd, mode, error) ? 0 : error;
+}
+
+bool writeRefusedForSpace(int fd, const OwnerAndModeCalls& calls) {
+  struct stat now {};
+  struct statvfs space {};
+  if (::fstat(fd, &now) != 0 || !holdsNoModes(calls, fd, now)) return false;
+  return ::fstatvfs(fd, &space) == 0 && space.f_bavail == 0;
 }
 
 }  // namespace piptub

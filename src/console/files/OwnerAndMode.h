@@ -46,4 +46,11 @@ struct OwnerAndModeCalls {
 // security module, say), and it stops the save like any other error.
 int giveOwnerAndMode(int fd, const struct stat* old, mode_t mode, const OwnerAndModeCalls& calls);
 
+// Whether a write to `fd`, a file made with createdMode and not given its
+// mode yet, that failed with EPERM ran into a full disk. A file system
+// without Unix modes may answer a write past its space so (FAT through
+// FUSE, for one, does); it is taken for a full disk there when the file
+// system has no block left (fstatvfs). Anywhere else EPERM stays a refusal.
+bool writeRefusedForSpace(int fd, const OwnerAndModeCalls& calls);
+
 }  // namespace piptub

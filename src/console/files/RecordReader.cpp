@@ -16,6 +16,7 @@ constexpr char comma = ',';
 constexpr char carriageReturn = '\r';
 constexpr char lineFeed = '\n';
 constexpr char endOfFile = '\x1a';
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -24,6 +25,8 @@ RecordReader::RecordReader(std::string data) : data_(std::move(data)) {
   // follows it is never read, so it is dropped here once.
   std::size_t stop = data_.find(endOfFile);
   if (stop != std::string::npos) data_.resize(stop);
+  // A byte order mark would otherwise become the start of the first task.
+  if (std::string_view(data_).substr(0, byteOrderMark.size()) == byteOrderMark) data_.erase(0, byteOrderMark.size());
 }
 
 namespace {
@@ -94,6 +97,34 @@ std::optional<std::string> RecordReader::readField() {
   at = consumeSeparator(data_, at);
   position_ = at;
   return value;
+}
+
+std::size_t RecordReader::recordStart() const {
+  std::size_t at = position_;
+  // A blank line starts where a line starts; anything else there (a comma
+  // before a line end, say) keeps its empty field.
+  if (at > 0 && data_[at - 1] != carriageReturn && data_[at - 1] != lineFeed) return at;
+  for (;;) {
+    std::size_t end = at;
+    while (end < data_.size() && data_[end] == blank) ++end;
+    if (end >= data_.size() || (data_[end] != carriageReturn && data_[end] != lineFeed)) return at;
+    at = end + 1;
+    if (data_[end] == carriageReturn && at < data_.size() && data_[at] == lineFeed) ++at;
+  }
+}
+
+bool RecordReader::atEndOfRecords() const { return skipBlanksAndLineFeeds(data_, recordStart()) >= data_.size(); }
+
+std::optional<std::vector<std::string>> RecordReader::readRecord(int count) {
+  position_ = recordStart();
+  std::vector<std::string> fields;
+  fields.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    auto field = readField();
+    if (!field) return std::nullopt;
+    fields.push_back(std::move(*field));
+  }
+  return fields;
 }
 
 std::string recordLine(const std::vector<std::string>& fields) {

@@ -17,8 +17,14 @@ namespace piptub {
 //     removed, and the comma or line end is consumed;
 //   - outside quotes a line end is CR, with an LF right after it consumed
 //     too; any other LF there is skipped;
-//   - the data ends at its last byte or at a Ctrl-Z, whichever comes first.
-// Records are not aligned to lines: a reader simply takes the next fields.
+//   - the data ends at its last byte or at a Ctrl-Z, whichever comes first;
+//     a UTF-8 byte order mark at its start, which some text editors write,
+//     is no part of it.
+// Records are not aligned to lines: a record simply takes the next fields.
+// Only blank lines (blanks alone, ended by CR LF, CR or LF) that begin where
+// a record begins, at the start of a line, are skipped as no part of one, so
+// that a blank line a text editor left between entries or at the end does
+// not shift the fields of the entries after it.
 class RecordReader {
  public:
   explicit RecordReader(std::string data);
@@ -28,7 +34,17 @@ class RecordReader {
   // The next field, or nothing when no data is left.
   std::optional<std::string> readField();
 
+  // True when no further record can begin: what is left is blanks, lone LFs
+  // and blank lines.
+  bool atEndOfRecords() const;
+  // The next `count` fields, after the blank lines before them; nothing when
+  // the data runs out before the last of them.
+  std::optional<std::vector<std::string>> readRecord(int count);
+
  private:
+  // Where the next record begins: past the blank lines at position_.
+  std::size_t recordStart() const;
+
   std::string data_;
   std::size_t position_ = 0;
 };

@@ -269,8 +269,10 @@ int ReplacementFile::flush() {
   while (done < buffer_.size()) {
     ssize_t wrote = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
     if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return errorCodeForErrno(errno);
+      const int error = errno;
+      if (error == EINTR) continue;
+      if (error == EPERM && writeRefusedForSpace(fd_, options_.ownerAndMode)) return errors::diskFull;
+      return errorCodeForErrno(error);
     }
     if (wrote == 0) return errorCodeForErrno(ENOSPC);
     done += static_cast<std::size_t>(wrote);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/terminal/WakePipe.h"
+
 namespace piptub::terminal {
 
 // Turns SIGWINCH into a byte on a pipe, so that the poll that waits for keys
@@ -14,13 +16,12 @@ class ResizeSignal {
   ResizeSignal& operator=(const ResizeSignal&) = delete;
 
   // The read end, to poll for POLLIN.
-  int fd() const { return readFd_; }
+  int fd() const { return pipe_.readFd(); }
   // Empties the pipe; true if the size changed since the last call.
-  bool takePending();
+  bool takePending() { return pipe_.takePending(); }
 
  private:
-  int readFd_ = -1;
-  int writeFd_ = -1;
+  WakePipe pipe_;
 };
 
 }  // namespace piptub::terminal

@@ -28,6 +28,7 @@
 #include "console/terminal/ColourMap.h"
 #include "console/printer/CupsPrinter.h"
 #include "console/terminal/GlyphMap.h"
+#include "console/terminal/HangupSignal.h"
 #include "console/terminal/NormalScreenTerminfo.h"
 #include "console/terminal/ResizeSignal.h"
 #include "console/terminal/SizeNotice.h"
@@ -192,9 +193,8 @@ struct TerminalDevice::Curses {
   // a line feed from the 25th row that scrolls one row where the terminal
   // has no more, so that the shell goes on at a row of its own and not in
   // the middle of the screen. Depends only on the terminal's height.
-  static void armSignalReset() {
-    terminal::TerminalRestore::setResetBytes(resetFor(std::min(screenRows, LINES) - 1, 0) + "\n");
-  }
+  static std::string signalReset() { return resetFor(std::min(screenRows, LINES) - 1, 0) + "\n"; }
+  static void armSignalReset() { terminal::TerminalRestore::setResetBytes(signalReset()); }
 };
 
 TerminalDevice::TerminalDevice(TerminalOptions options)
@@ -255,15 +255,23 @@ TerminalDevice::~TerminalDevice() {
 }
 
 void TerminalDevice::close() {
-  if (!curses_) return;
+  if (curses_) finish(Curses::resetFor(cursorRow_, cursorColumn_));
+}
+
+void TerminalDevice::closeAfterSignal() {
+  if (curses_) finish(Curses::signalReset());
+}
+
+void TerminalDevice::finish(const std::string& reset) {
   // Unless pair 0 is the terminal's own colours, endwin clears the bottom
   // line to them, which would wipe row 25 of the last screen.
   if (curses_->plan.depth() != terminal::ColourPlan::Depth::monochrome) use_default_colors();
-  // endwin puts the cursor on the bottom line; the program's cursor goes back
-  // where it was, so what follows (a shell prompt) appears there.
+  // endwin puts the cursor on the bottom line; the reset then puts it where
+  // the program's end leaves it, so what follows (a shell prompt) appears
+  // there.
   endwin();
   std::fflush(options_.output);
-  terminal::writeAll(outputFd_, Curses::resetFor(cursorRow_, cursorColumn_));
+  terminal::writeAll(outputFd_, reset);
   // The terminal is as the program leaves it; a signal from here on has
   // nothing more to put right than the modes.
   terminal::TerminalRestore::setResetBytes({});
@@ -346,10 +354,18 @@ void TerminalDevice::followSize() {
 
 // --- Keyboard and time ------------------------------------------------------------
 
+void TerminalDevice::raiseHangupSignal() const {
+  if (options_.hangupSignal && options_.hangupSignal->received()) throw TerminalHangup();
+}
+
 TerminalDevice::Woken TerminalDevice::wait(int timeoutMs, bool wantInput, bool wantTimer) {
-  pollfd fds[3];
+  raiseHangupSignal();
+  pollfd fds[4];
   nfds_t count = 0;
   if (wantInput) fds[count++] = pollfd{inputFd_, POLLIN, 0};
+  // Readable once SIGHUP or SIGTERM has come; never emptied, so every later
+  // wait ends at once too.
+  if (options_.hangupSignal) fds[count++] = pollfd{options_.hangupSignal->fd(), POLLIN, 0};
   int resizeSlot = -1;
   if (resize_) {
     resizeSlot = static_cast<int>(count);
@@ -361,6 +377,7 @@ TerminalDevice::Woken TerminalDevice::wait(int timeoutMs, bool wantInput, bool w
     fds[count++] = pollfd{timer_->fd(), POLLIN, 0};
   }
   int ready = poll(count ? fds : nullptr, count, timeoutMs);
+  raiseHangupSignal();
   if (ready == 0) return Woken::timeout;
   if (ready < 0) return Woken::signal;
   if (resizeSlot >= 0 && fds[resizeSlot].revents != 0 && resize_->takePending() && curses_) followSize();
@@ -394,6 +411,9 @@ std::string TerminalDevice::pollKey(std::optional<std::chrono::milliseconds> wai
   std::optional<Clock::time_point> deadline;
   if (waitFor && !onTimer) deadline = Clock::now() + *waitFor;
   for (;;) {
+    // Once told to end, the program takes no more keys, not even those
+    // typed before.
+    raiseHangupSignal();
     auto now = Clock::now();
     decoder_.expire(now);
     if (auto key = decoder_.next()) {
@@ -429,6 +449,7 @@ std::string TerminalDevice::pollKey(std::optional<std::chrono::milliseconds> wai
 // sequence still incomplete is no key yet: it is left for the next poll.
 std::string TerminalDevice::waitingKey() {
   for (;;) {
+    raiseHangupSignal();  // as in pollKey
     decoder_.expire(Clock::now());
     if (auto key = decoder_.next()) {
       if (tooSmall_) continue;  // as in pollKey

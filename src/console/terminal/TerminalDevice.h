@@ -7,20 +7,17 @@
 #include <string>
 
 #include "console/ConsoleDevice.h"
+#include "console/TerminalHangup.h"
 #include "console/terminal/KeyDecoder.h"
 #include "console/printer/PrinterPort.h"
 
 namespace piptub {
 
 namespace terminal {
+class HangupSignal;
 class ResizeSignal;
 class WallClockTimer;
 }
-
-// The terminal went away under the program (hung up, or its input closed).
-// It is no std::exception, so no handler in the programs takes it for an
-// error of their own; the run unwinds to runOnTerminal.
-struct TerminalHangup {};
 
 struct TerminalOptions {
   // Shown in the notice while the terminal is too small.
@@ -35,6 +32,9 @@ struct TerminalOptions {
   bool normalScreen = true;
   // Where printer lines go; the system print spooler when empty.
   std::unique_ptr<printer::PrinterPort> printer;
+  // SIGHUP and SIGTERM noted by the program, which the device raises as a
+  // TerminalHangup at its next wait; none when null.
+  const terminal::HangupSignal* hangupSignal = nullptr;
 };
 
 // The console device on a real terminal, drawn with ncursesw on the
@@ -55,6 +55,10 @@ class TerminalDevice : public ConsoleDevice {
   // (Stopped by a signal instead, the program leaves the cursor on the row
   // below its screen; see TerminalRestore.)
   void close();
+  // The same for a program that a signal ends (SIGHUP, SIGTERM, which it
+  // took as a hang-up): the cursor goes where the signal would have left it
+  // at once, to column 1 of the row below the screen.
+  void closeAfterSignal();
 
   // True when the locale is UTF-8 and code page 437 glyphs go out as Unicode.
   bool unicode() const { return unicode_; }
@@ -80,6 +84,8 @@ class TerminalDevice : public ConsoleDevice {
  private:
   struct Curses;
 
+  // Ends curses, then writes `reset`.
+  void finish(const std::string& reset);
   void layout();
   void draw();
   void showNotice();
@@ -90,7 +96,10 @@ class TerminalDevice : public ConsoleDevice {
   // Waits up to timeoutMs (without a limit when negative) for input, or
   // without wantInput only for a resize, and with wantTimer for the armed
   // wall-clock timer too; handles a resize when it comes.
+  // Raises TerminalHangup from the first wait after SIGHUP or SIGTERM too.
   Woken wait(int timeoutMs, bool wantInput, bool wantTimer = false);
+  // Raises TerminalHangup once SIGHUP or SIGTERM has come.
+  void raiseHangupSignal() const;
   void readInput();
   // Asked while the printer keeps the program waiting: takes in what the
   // terminal has sent and tells whether Esc is among it. The keys typed
@@ -107,9 +116,9 @@ class TerminalDevice : public ConsoleDevice {
   std::unique_ptr<terminal::ResizeSignal> resize_;
   std::unique_ptr<terminal::WallClockTimer> timer_;
   KeyDecoder decoder_;
-  // The terminal went away while the printer waited: raised only once the
-  // printer's call has returned, which must first end its talk with the
-  // print server.
+  // The terminal went away (or SIGHUP or SIGTERM came) while the printer
+  // waited: raised only once the printer's call has returned, which must
+  // first end its talk with the print server.
   bool hungUpWhilePrinting_ = false;
 
   // What the program last presented, and what the terminal shows of it.

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "console/terminal/HangupSignal.h"
 #include "console/terminal/TerminalCheck.h"
 #include "console/terminal/TerminalDevice.h"
 #include "console/terminal/TerminalRestore.h"
@@ -36,12 +37,16 @@ int runOnTerminal(const char* programName, const std::function<void(ConsoleScree
 
   // Saves the terminal modes and covers the signals from here on.
   terminal::TerminalRestore restore(STDOUT_FILENO);
+  // SIGHUP and SIGTERM end the program at its next wait instead, so that what
+  // it is doing (a save) is done and an operation can keep what was entered.
+  terminal::HangupSignal hangupSignal;
   int status = 0;
   std::string message;
   bool atLineStart = true;
   try {
     TerminalOptions options;
     options.programName = programName;
+    options.hangupSignal = &hangupSignal;
     TerminalDevice device(std::move(options));
     ConsoleScreen console(device);
     try {
@@ -58,8 +63,15 @@ int runOnTerminal(const char* programName, const std::function<void(ConsoleScree
       message = "stopped by an unexpected error";
       status = 1;
     }
-    atLineStart = device.cursorAtLineStart();
-    device.close();
+    // Ended by a signal, the terminal is put right here, where no second
+    // signal can cut it short, and the screen is left as the signal would
+    // have left it at once.
+    if (hangupSignal.received()) {
+      device.closeAfterSignal();
+    } else {
+      atLineStart = device.cursorAtLineStart();
+      device.close();
+    }
   } catch (const TerminalHangup&) {
     status = 1;
   } catch (const std::exception& error) {
@@ -73,6 +85,8 @@ int runOnTerminal(const char* programName, const std::function<void(ConsoleScree
     const char* lineBreak = !atLineStart && isatty(STDERR_FILENO) ? "\r\n" : "";
     std::fprintf(stderr, "%s%s: %s\n", lineBreak, programName, message.c_str());
   }
+  // SIGHUP or SIGTERM, whenever it came, ends the program by that signal.
+  hangupSignal.endBySignal();
   return status;
 }
 

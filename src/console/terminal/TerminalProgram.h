@@ -11,7 +11,9 @@ namespace piptub {
 // (normal end, SIGTERM, SIGHUP, SIGINT, a crash), leaving the program's last
 // screen in place: at a normal end with the cursor where the program put it,
 // after a signal at the start of the row below the screen. Returns the exit
-// status.
+// status. SIGHUP and SIGTERM, like a terminal that goes away, reach the
+// program as a TerminalHangup at its next wait; once it has unwound, the
+// signal ends the process as it would have at once.
 int runOnTerminal(const char* programName, const std::function<void(ConsoleScreen&)>& program);
 
 }  // namespace piptub

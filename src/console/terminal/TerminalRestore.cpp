@@ -110,7 +110,8 @@ void TerminalRestore::restoreModes() const {
 bool TerminalRestore::setResetBytes(std::string_view bytes) {
   if (bytes.size() > sizeof resetBuffers[0].bytes) return false;
   int next = resetIndex == 0 ? 1 : 0;
-  std::memcpy(resetBuffers[next].bytes, bytes.data(), bytes.size());
+  // An empty view may have no data at all, which memcpy must not be given.
+  if (!bytes.empty()) std::memcpy(resetBuffers[next].bytes, bytes.data(), bytes.size());
   resetBuffers[next].size = bytes.size();
   // Make sure the buffer is complete before the handler can pick it.
   std::atomic_signal_fence(std::memory_order_release);

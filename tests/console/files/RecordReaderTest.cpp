@@ -108,12 +108,49 @@ TEST(RecordReader, RecordsTakeTheNextTenFieldsWhateverTheLines) {
   EXPECT_EQ(short_.readField(), "b-0");
 }
 
-TEST(RecordReader, BlankLineAtTheEndStartsARecordThatFailsOnItsSecondField) {
-  RecordReader reader(recordLine(tenFields("a")) + "\r\n");
-  for (int i = 0; i < 10; ++i) ASSERT_TRUE(reader.readField());
-  ASSERT_FALSE(reader.atEnd());
-  EXPECT_EQ(reader.readField(), "");
-  EXPECT_FALSE(reader.readField());
+TEST(RecordReader, WithinARecordABlankLineIsAnEmptyField) {
+  RecordReader reader("a\r\n\r\nb");
+  EXPECT_EQ(reader.readRecord(3), (Fields{"a", "", "b"}));
+  EXPECT_TRUE(reader.atEndOfRecords());
+}
+
+// Records of two fields: the blank lines where a record begins are skipped,
+// and a byte order mark at the start; nothing else is.
+TEST(RecordReader, RecordsSkipTheBlankLinesBeforeThem) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<Fields> records;
+    bool broken;  // the data runs out inside a record after those
+  };
+  const Case cases[] = {
+      {"crlf_blank_lines", "\r\na,b\r\n\r\n\r\nc,d\r\n\r\n", {{"a", "b"}, {"c", "d"}}, false},
+      {"blanks_on_blank_lines", "a,b\r\n   \r\n c,d\r\n  ", {{"a", "b"}, {"c", "d"}}, false},
+      {"cr_blank_lines", "a,b\r\rc,d\r\r", {{"a", "b"}, {"c", "d"}}, false},
+      {"lf_blank_lines", "\"a\",\"b\"\n\n\"c\",\"d\"\n\n", {{"a", "b"}, {"c", "d"}}, false},
+      {"byte_order_mark", "\xEF\xBB\xBF" "a,b", {{"a", "b"}}, false},
+      {"byte_order_mark_then_blank_line", "\xEF\xBB\xBF\r\na,b", {{"a", "b"}}, false},
+      {"byte_order_mark_elsewhere_stays", "a\xEF\xBB\xBF,\xEF\xBB\xBF" "b", {{"a\xEF\xBB\xBF", "\xEF\xBB\xBF" "b"}}, false},
+      {"blank_line_after_a_comma_is_a_field", "a,b,\r\nc,d\r\n", {{"a", "b"}, {"", "c"}}, true},
+      {"tab_line_is_a_field", "a,b\r\n\t\r\nc,d", {{"a", "b"}, {"\t", "c"}}, true},
+      {"one_field_left", "a,b\r\nc\r\n\r\n", {{"a", "b"}, {"c", ""}}, false},
+      {"nothing_but_blank_lines", "\r\n \r\n\n\r", {}, false},
+  };
+  for (const Case& c : cases) {
+    RecordReader reader(c.bytes);
+    std::vector<Fields> records;
+    bool broken = false;
+    while (!reader.atEndOfRecords()) {
+      auto record = reader.readRecord(2);
+      if (!record) {
+        broken = true;
+        break;
+      }
+      records.push_back(std::move(*record));
+    }
+    EXPECT_EQ(records, c.records) << c.what;
+    EXPECT_EQ(broken, c.broken) << c.what;
+  }
 }
 
 TEST(RecordReader, WholeFilesOf500And501LinesAreRead) {

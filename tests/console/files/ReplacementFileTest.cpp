@@ -20,6 +20,7 @@
 #include "console/Failure.h"
 #include "console/files/HostErrors.h"
 #include "support/TempFolder.h"
+#include "support/WithoutRoot.h"
 
 namespace piptub {
 namespace {
@@ -173,12 +174,22 @@ TEST_F(ReplacementFileTest, AFileSystemWithoutOwnersOrModesSavesAndARealRefusalS
   }
 }
 
+// A user who may not write the file is refused, though the folder would let
+// a new file be renamed over it. Root may write any file, so the check runs
+// in a child that has shed root.
 TEST_F(ReplacementFileTest, FileTheUserMayNotWriteIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
   writeOld(target_, old_);
   ASSERT_EQ(::chmod(target_.c_str(), 0444), 0);
-  ReplacementFile file;
-  EXPECT_EQ(file.open(target_), 70);
+  ASSERT_EQ(::chmod(temp_.path().c_str(), 0777), 0);  // open to the user the child becomes
+  const int status = WithoutRoot::run([&] {
+    // The folder must let the user in and make files, or the refusal says nothing.
+    if (::access(temp_.path().c_str(), W_OK | X_OK) != 0) return WithoutRoot::skipped;
+    ReplacementFile file;
+    const int code = file.open(target_);
+    return code == 70 ? 0 : 1;
+  });
+  if (status == WithoutRoot::skipped) GTEST_SKIP() << "no user without rights can work in the folder here";
+  EXPECT_EQ(status, 0) << "the file was not refused with 70";
   EXPECT_EQ(read(target_), old_);
   EXPECT_EQ(namesIn(temp_.path()), std::vector<std::string>{"TASKS.DAT"});
 }

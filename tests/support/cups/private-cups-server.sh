@@ -11,9 +11,14 @@
 #
 # Each job replaces out.prn. Printer state reasons written to DIR/fault are
 # reported for the next job: a reason ending in "-error" fails it, any other
-# holds it until DIR/fault is removed. Every folder above DIR must be
-# traversable by the user lp, which runs the queue's filter.
+# holds it until DIR/fault is removed.
+#
+# The server runs as the user who starts it, with every file in DIR. Started
+# by root, it runs the queue's filter as the user lp, so every folder above
+# DIR must then be traversable by lp.
 set -euo pipefail
+# cupsd and lpadmin are in /usr/sbin, which an ordinary user's PATH lacks.
+PATH=$PATH:/usr/sbin
 
 usage() { echo "usage: $0 start DIR [OWNER] | stop DIR" >&2; exit 2; }
 [[ $# -eq 2 || ($# -eq 3 && $1 == start) ]] || usage
@@ -101,7 +106,7 @@ CONF
   # marked done and nothing is written.
   install -m 755 "$here/passthrough-filter" "$dir/bin/passthrough"
   sed "s|@FILTER@|$dir/bin/passthrough|" "$here/passthrough.ppd.in" > "$dir/etc/passthrough.ppd"
-  if ! setpriv --reuid=lp --regid=lp --clear-groups test -x "$dir/bin/passthrough"; then
+  if [[ $(id -u) -eq 0 ]] && ! setpriv --reuid=lp --regid=lp --clear-groups test -x "$dir/bin/passthrough"; then
     echo "the user lp cannot reach $dir (a folder above it is closed)" >&2
     exit 1
   fi
