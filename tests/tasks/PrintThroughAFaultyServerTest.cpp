@@ -187,7 +187,8 @@ class PrintThroughAFaultyServerTest : public ::testing::TestWithParam<Row> {
     device.answer = [&] {
       const std::string message = console.screen().text(24);
       if (message.find("Device") != std::string::npos || message.find("paper") != std::string::npos) {
-        messages.push_back(message.substr(message.find_first_not_of(' '), 14));
+        const std::size_t start = message.find_first_not_of(' ');
+        messages.push_back(message.substr(start, message.find(" - ") - start));  // "Device timeout", ...
         if (row.keys == Keys::escAtMessage && !escTyped) {
           escTyped = true;
           device.key("\x1B");
