@@ -12,6 +12,7 @@
 
 #include "PaneChecks.h"
 #include "ShellScript.h"
+#include "support/FaultProxy.h"
 #include "support/PrivatePrintServer.h"
 #include "support/SilentServer.h"
 #include "support/TempFolder.h"
@@ -42,6 +43,21 @@ class PiptubTerminal : public ::testing::Test {
   bool finished(const TmuxSession& tmux) const {
     return tmux.waitUntil([&] { return folder_.exists("modes") && tmux.waitForText("done", {}); });
   }
+
+  // From "Press any key to continue" after the list: no other file, the main
+  // menu, the program's end.
+  void endPrintingAndProgram(TmuxSession& tmux) {
+    tmux.sendText("x");
+    ASSERT_TRUE(tmux.waitForText("Do you wish to print another file?"));
+    tmux.sendText("n");
+    tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(tmux.waitForText("1 = ADD TASK"));
+    tmux.sendText("9");
+    ASSERT_TRUE(finished(tmux));
+  }
+
+  // Prints the list to an office queue through a proxy holding every answer.
+  void printThroughASlowNetwork(std::chrono::milliseconds delay);
 
   // The marker arrow of the menu on screen row `row`.
   static bool markerOn(const TmuxSession& tmux, int row) { return tmux.row(row).rfind(std::string(28, ' ') + "\u2192", 0) == 0; }
@@ -299,13 +315,7 @@ TEST_F(PiptubTerminal, TheTaskListGoesToThePrintSpoolerAsOneJob) {
   ASSERT_NO_FATAL_FAILURE(openJobDat(tmux));
   tmux.sendText("5");
   ASSERT_TRUE(tmux.waitForText("Press any key to continue")) << testing::PrintToString(tmux.screen());
-  tmux.sendText("x");
-  ASSERT_TRUE(tmux.waitForText("Do you wish to print another file?"));
-  tmux.sendText("n");
-  tmux.sendKeys({"Enter"});
-  ASSERT_TRUE(tmux.waitForText("1 = ADD TASK"));
-  tmux.sendText("9");
-  ASSERT_TRUE(finished(tmux));
+  ASSERT_NO_FATAL_FAILURE(endPrintingAndProgram(tmux));
 
   ASSERT_TRUE(server.waitUntilIdle());
   EXPECT_EQ(server.printed(), "\r\nFILE: JOB.DAT" + std::string(6, ' ') + " JOB " + std::string(26, ' ') +
@@ -313,6 +323,47 @@ TEST_F(PiptubTerminal, TheTaskListGoesToThePrintSpoolerAsOneJob) {
                                   "\r\nNUMBER 1      call bob" + std::string(28, ' ') + "dept:7" +
                                   std::string(11, ' ') + "06-30-27\r\n\r\n\f\r\n");
   EXPECT_EQ(server.completedJobs(), 1);
+}
+
+// A print server on a slow network, behind a proxy that holds each piece of
+// every answer: the list goes to the office queue once and the printout ends
+// normally, however late the answers (a server that keeps sending is waited
+// for).
+void PiptubTerminal::printThroughASlowNetwork(std::chrono::milliseconds delay) {
+  PrivatePrintServer server;
+  server.addOfficeQueue();
+  ASSERT_EQ(server.command("lpadmin -d Office"), 0);
+  FaultProxy proxy(FaultProxy::Upstream::unixSocket(server.socket()));
+  proxy.set(FaultProxy::Fault::delayEveryAnswer(delay));
+  folder_.write("JOB.DAT",
+                "\"call bob\",\"12-01-2026\",\"063027\",\"dept:7\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+  TmuxSession tmux = start({{"CUPS_SERVER", proxy.address()}});
+  ASSERT_NO_FATAL_FAILURE(openJobDat(tmux));
+  tmux.sendText("5");
+  ASSERT_TRUE(tmux.waitUntil(
+      [&] {
+        return tmux.row(24).find("Press any key to continue") != std::string::npos ||
+               tmux.row(24).find("Device") != std::string::npos;
+      },
+      std::chrono::seconds(60)))
+      << testing::PrintToString(tmux.screen());
+  EXPECT_NE(tmux.row(24).find("Press any key to continue"), std::string::npos) << tmux.row(24);
+  EXPECT_GT(proxy.requests(), 3);  // it went through the proxy
+  ASSERT_NO_FATAL_FAILURE(endPrintingAndProgram(tmux));
+
+  ASSERT_TRUE(server.waitUntilIdle());
+  const auto jobs = server.jobs("Office");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].state, IPP_JSTATE_COMPLETED);
+  EXPECT_EQ(jobs[0].title, "JOB.DAT task list");
+}
+
+TEST_F(PiptubTerminal, ThroughANetworkLate200msTheListPrintsOnceAndEndsNormally) {
+  printThroughASlowNetwork(std::chrono::milliseconds(200));
+}
+
+TEST_F(PiptubTerminal, ThroughANetworkLateASecondTheListPrintsOnceAndEndsNormally) {
+  printThroughASlowNetwork(std::chrono::milliseconds(1000));
 }
 
 // A print server that takes the connection and never answers holds the

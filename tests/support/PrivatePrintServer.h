@@ -105,6 +105,7 @@ class PrivatePrintServer {
   struct Job {
     std::string title;
     std::string format;  // the document format it was sent in
+    ipp_jstate_t state = IPP_JSTATE_PENDING;
   };
   // The jobs of a queue in any state, oldest first, asked of the server
   // through libcups.
@@ -121,7 +122,7 @@ class PrivatePrintServer {
     cups_job_t* list = nullptr;
     const int count = getJobs(CUPS_HTTP_DEFAULT, &list, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
     std::vector<std::pair<int, Job>> byId;
-    for (int i = 0; i < count; ++i) byId.push_back({list[i].id, Job{list[i].title, list[i].format}});
+    for (int i = 0; i < count; ++i) byId.push_back({list[i].id, Job{list[i].title, list[i].format, list[i].state}});
     freeJobs(count, list);
     setServer(nullptr);
     std::sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "console/HeadlessDevice.h"
-#include "console/terminal/CupsPrinter.h"
+#include "console/printer/CupsPrinter.h"
 
 namespace piptub {
 
@@ -15,10 +15,13 @@ namespace piptub {
 // during a wait on the spooler, as on a terminal.
 class SpoolerDevice : public HeadlessDevice {
  public:
-  explicit SpoolerDevice(terminal::CupsPrinter::Settings settings = {}) : printer_(withKeyboard(std::move(settings))) {}
+  explicit SpoolerDevice(printer::CupsPrinter::Settings settings = {}) : printer_(withKeyboard(std::move(settings))) {}
 
   // Called before each line is sent, with its number over the run.
   std::function<void(int)> beforeLine;
+  // Called each time a wait on the spooler looks at the keyboard, before it
+  // does: a test may type an Esc there.
+  std::function<void()> duringWait;
 
   int printerSend(std::string_view bytes) override {
     if (beforeLine) beforeLine(++lines_);
@@ -32,12 +35,15 @@ class SpoolerDevice : public HeadlessDevice {
   void printerCancelJob() override { printer_.cancel(); }
 
  private:
-  terminal::CupsPrinter::Settings withKeyboard(terminal::CupsPrinter::Settings settings) {
-    settings.escapeTyped = [this] { return nextKeyIs("\x1B"); };
+  printer::CupsPrinter::Settings withKeyboard(printer::CupsPrinter::Settings settings) {
+    settings.escapeTyped = [this] {
+      if (duringWait) duringWait();
+      return nextKeyIs("\x1B");
+    };
     return settings;
   }
 
-  terminal::CupsPrinter printer_;
+  printer::CupsPrinter printer_;
   int lines_ = 0;
 };
 

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "console/terminal/PlainTextJob.h"
+#include "console/printer/PlainTextJob.h"
 #include "frame/Destinations.h"
 #include "frame/Program.h"
 #include "support/PdfPrintout.h"
@@ -11,13 +11,14 @@
 #include "support/SpoolerDevice.h"
 #include "support/TempFolder.h"
 #include "tasks/EntrySheet.h"
+#include "tasks/TwoEntryConsole.h"
 #include "tasks/WorkFile.h"
 
 namespace piptub {
 namespace {
 
-terminal::CupsPrinter::Settings lookedUpAtEveryLine() {
-  terminal::CupsPrinter::Settings settings;
+printer::CupsPrinter::Settings lookedUpAtEveryLine() {
+  printer::CupsPrinter::Settings settings;
   settings.stateInterval = std::chrono::milliseconds(0);
   settings.answerLimit = std::chrono::milliseconds(1000);
   return settings;
@@ -26,13 +27,7 @@ terminal::CupsPrinter::Settings lookedUpAtEveryLine() {
 class PrintToSpoolerTest : public ::testing::Test {
  protected:
   PrintToSpoolerTest() {
-    console.useFolders(files.path(), files.path());
-    console.keyboardFlags(ConsoleScreen::capsLock);
-    console.setColor(7, 1);
-    console.clearScreen();
-    files.write("JOB.DAT",
-                "\"call bob\",\"12-01-2026\",\"063027\",\"dept:7\",\"\",\"roof\",\"\",\"\",\"\",\"\"\r\n"
-                "\"pay rent\",\"12-02-2026\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+    useTwoEntryWorkFile(console, files);
   }
 
   bool run(const std::function<void()>& part) {
@@ -131,9 +126,9 @@ TEST_F(PrintToSpoolerTest, OnAnOfficeQueueTheListAndASheetAreOnePageEachAsLpPrin
   // options the printer uses.
   auto printWithLp = [&](const std::string& lineBytes) {
     const std::string file = (server.folder() / "lines.txt").string();
-    std::ofstream(file, std::ios::binary) << terminal::plainTextJob(lineBytes);
+    std::ofstream(file, std::ios::binary) << printer::plainTextJob(lineBytes);
     std::string line = "lp -d Office";
-    for (const auto& [name, value] : terminal::CupsPrinter::textLayout()) line += " -o " + name + "=" + value;
+    for (const auto& [name, value] : printer::CupsPrinter::textLayout()) line += " -o " + name + "=" + value;
     EXPECT_EQ(server.command(line + " '" + file + "'"), 0);
     EXPECT_TRUE(server.waitUntilIdle());
     return server.officePrinted();

@@ -26,7 +26,7 @@
 #include "console/Cp437.h"
 #include "console/Failure.h"
 #include "console/terminal/ColourMap.h"
-#include "console/terminal/CupsPrinter.h"
+#include "console/printer/CupsPrinter.h"
 #include "console/terminal/GlyphMap.h"
 #include "console/terminal/HangupSignal.h"
 #include "console/terminal/NormalScreenTerminfo.h"
@@ -205,9 +205,9 @@ TerminalDevice::TerminalDevice(TerminalOptions options)
   unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   decoder_ = KeyDecoder(unicode_);
   if (!options_.printer) {
-    terminal::CupsPrinter::Settings settings;
+    printer::CupsPrinter::Settings settings;
     settings.escapeTyped = [this] { return escapeTyped(); };
-    options_.printer = std::make_unique<terminal::CupsPrinter>(std::move(settings));
+    options_.printer = std::make_unique<printer::CupsPrinter>(std::move(settings));
   }
 
   std::string type = options_.terminalType;

@@ -9,7 +9,7 @@
 #include "console/ConsoleDevice.h"
 #include "console/TerminalHangup.h"
 #include "console/terminal/KeyDecoder.h"
-#include "console/terminal/PrinterPort.h"
+#include "console/printer/PrinterPort.h"
 
 namespace piptub {
 
@@ -31,7 +31,7 @@ struct TerminalOptions {
   // Draw on the normal screen, so the last screen stays after the end.
   bool normalScreen = true;
   // Where printer lines go; the system print spooler when empty.
-  std::unique_ptr<terminal::PrinterPort> printer;
+  std::unique_ptr<printer::PrinterPort> printer;
   // SIGHUP and SIGTERM noted by the program, which the device raises as a
   // TerminalHangup at its next wait; none when null.
   const terminal::HangupSignal* hangupSignal = nullptr;

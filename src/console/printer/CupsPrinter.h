@@ -1,16 +1,19 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#include "console/terminal/PrinterPort.h"
+#include "console/printer/PrinterPort.h"
 
-namespace piptub::terminal {
+namespace piptub::printer {
 
 struct CupsLibrary;
 
@@ -49,12 +52,31 @@ struct CupsLibrary;
 // printer is ready, since the reasons a printer reports can outlast the
 // condition until its next job.
 //
-// A server that takes the connection and then does not answer holds a call
-// no longer than the answer limit in all; the call then ends in 24. While it
+// What the printout's end reports is what the server did: 0 once the server
+// confirmed the job and its document; a printer message only when no copy of
+// the printout will print. When the answer to the document does not come
+// (the connection dropped, or the server fell silent), the job is asked
+// after by its id on a fresh connection before anything is reported: a job
+// that has its document is reported as printed, one that is incomplete is
+// cancelled before the printer message (24 after a silence, else 25) shows,
+// and one that cannot be asked after stays in doubt, so that the retry asks
+// again instead of sending a second copy.
+//
+// A call waits on the server for as long as the server keeps sending; it is
+// given up with 24 once the server has sent nothing for the answer limit (a
+// server that never answers: the limit after the call began). While it
 // waits, the keyboard is looked at: an Esc ends the wait at once, also with
 // 24, and is left waiting, so that the printer message takes it at once and
 // the printout is abandoned. Each call talks to the server on a thread of
 // its own (see withDestination).
+//
+// A printout abandoned or failed leaves no job on the server: a job it made
+// is cancelled by its id, and a job whose making was cut off (the server may
+// have made it without the program learning its id) is looked for among the
+// user's own jobs that are still waiting without a document, by the
+// printout's title, for a while after (a slow server may make it late).
+// Both are done on a thread of their own, so that the screen does not wait
+// for them, and again at the next call to the server.
 //
 // libcups is loaded with the first printout; without it every printout ends
 // in 25 at its first line.
@@ -65,7 +87,7 @@ class CupsPrinter : public PrinterPort {
     std::chrono::milliseconds stateInterval{250};
     // The name of a job whose printout began without a title.
     std::string jobTitle = "PIPTUB";
-    // How long one call may wait on the spooler in all.
+    // How long a call waits on a server that sends nothing.
     std::chrono::milliseconds answerLimit{5000};
     // How often a wait on the spooler looks at the keyboard.
     std::chrono::milliseconds keyboardInterval{100};
@@ -92,14 +114,30 @@ class CupsPrinter : public PrinterPort {
  private:
   struct Connection;
   struct Destination;
+  // What the server says of a job.
+  enum class JobFate { willPrint, incomplete, wontPrint, unknown };
 
   const CupsLibrary* library();
   // Looks the destination up afresh and tells whether it can take the job.
   int check(Destination& destination);
   int submit(Destination& destination);
-  // Connects to the server and runs `work` on the printout's destination;
-  // its code, or 24 when a wait on the server was given up.
+  // Connects to the server and runs `work` on a thread of its own; its code,
+  // or 24 when a wait on the server was given up (escaped_ tells whether for
+  // an Esc).
   int withDestination(const CupsLibrary& cups, const std::function<int(Destination&)>& work);
+  // Finds out on a fresh connection what became of the printout's job whose
+  // document was sent without an answer: 0 when it will print; otherwise a
+  // printer code, the job cancelled when it was incomplete, and still in
+  // doubt only when the server could not tell.
+  int settle(const CupsLibrary& cups);
+  JobFate askAbout(Destination& destination, int job);
+  bool cancelJob(Destination& destination, int job);
+  // Cancels the jobs left behind by earlier printouts; false when the server
+  // could not be asked, which leaves them for the next call.
+  bool cleanUp(Destination& destination);
+  // Starts cleaning up on a thread of its own, unless one is at it.
+  void cleanUpLater(const CupsLibrary& cups);
+  void endPrintout();
 
   Settings settings_;
   bool libraryTried_ = false;
@@ -114,7 +152,34 @@ class CupsPrinter : public PrinterPort {
   bool checkNeeded_ = true;
   std::chrono::steady_clock::time_point lastCheck_;
   int conditionsReported_ = 0;
-  int orphanJob_ = 0;  // a job left half made when the server went away
+  bool escaped_ = false;  // the last call was given up for an Esc
+  // The printout's job on the server, made by a call whose document went
+  // unconfirmed: settled before the printout is reported or sent again.
+  int jobInDoubt_ = 0;
+
+  // What earlier printouts left on the server to cancel: jobs by their id,
+  // and titles of jobs that may have been made without their id coming back.
+  // A title is looked for again and again for a while (see titleLife),
+  // since a slow server may make the job late. Shared with the cleaning
+  // thread.
+  struct LeftTitle {
+    std::string title;
+    std::chrono::steady_clock::time_point since;
+  };
+  std::mutex leftMutex_;
+  std::condition_variable leftChanged_;
+  std::vector<int> jobsLeft_;
+  std::vector<LeftTitle> titlesLeft_;
+  // The ids of the jobs this printer made: never taken for one left behind.
+  std::vector<int> ownJobs_;
+  // A Create-Job is on its way, or the user's jobs are being looked
+  // through for the titles left: never both at once, so that a job being
+  // made is never taken for one left behind.
+  bool creating_ = false;
+  bool sweeping_ = false;
+  bool cleaning_ = false;  // the cleaning thread runs
+  bool stopping_ = false;  // the printer is ending: one last round at once
+  std::thread cleaner_;
 };
 
-}  // namespace piptub::terminal
+}  // namespace piptub::printer

@@ -1,10 +1,10 @@
-#include "console/terminal/PlainTextJob.h"
+#include "console/printer/PlainTextJob.h"
 
 #include <cstdint>
 
 #include "console/Cp437.h"
 
-namespace piptub::terminal {
+namespace piptub::printer {
 namespace {
 
 constexpr char escape = '\x1B';
@@ -42,4 +42,4 @@ std::string plainTextJob(std::string_view lines) {
   return text;
 }
 
-}  // namespace piptub::terminal
+}  // namespace piptub::printer

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace piptub::terminal {
+namespace piptub::printer {
 
 // The functions of libcups that printing uses, looked up once in the shared
 // library loaded at run time. The program is not linked with libcups: the
@@ -18,6 +18,7 @@ struct CupsLibrary {
   decltype(&::httpSetTimeout) setTimeout;
   decltype(&::httpClose) close;
   decltype(&::httpGetFd) socket;
+  decltype(&::httpGetStatus) lastStatus;
   decltype(&::cupsSetPasswordCB2) setPasswordCallback;
   decltype(&::cupsGetNamedDest) getNamedDest;
   decltype(&::cupsFreeDests) freeDests;
@@ -29,8 +30,21 @@ struct CupsLibrary {
   decltype(&::cupsStartDestDocument) startDestDocument;
   decltype(&::cupsWriteRequestData) writeRequestData;
   decltype(&::cupsFinishDestDocument) finishDestDocument;
-  decltype(&::cupsCancelDestJob) cancelDestJob;
   decltype(&::cupsLastError) lastError;
+  // What became of a job, and cancelling it: IPP requests on a job of the
+  // user's own, and the list of the user's jobs not yet done.
+  decltype(&::cupsUser) user;
+  decltype(&::ippNewRequest) newRequest;
+  decltype(&::ippAddString) addString;
+  decltype(&::cupsDoRequest) doRequest;
+  decltype(&::ippGetStatusCode) statusCode;
+  decltype(&::ippFindAttribute) findAttribute;
+  decltype(&::ippGetInteger) getInteger;
+  decltype(&::ippGetString) getString;
+  decltype(&::ippGetCount) getCount;
+  decltype(&::ippDelete) deleteMessage;
+  decltype(&::cupsGetJobs2) getJobs;
+  decltype(&::cupsFreeJobs) freeJobs;
 
   // Loads the library (e.g. "libcups.so.2") and looks up every function;
   // empty when the library or one of its functions is missing. The library
@@ -38,4 +52,4 @@ struct CupsLibrary {
   static std::unique_ptr<CupsLibrary> load(const char* libraryName);
 };
 
-}  // namespace piptub::terminal
+}  // namespace piptub::printer

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace piptub::terminal {
+namespace piptub::printer {
 
 // Where the terminal device sends printer lines. The lines of one printout
 // form one job: the first line after the last job opens the next one.
@@ -22,4 +22,4 @@ class PrinterPort {
   virtual void cancel() = 0;
 };
 
-}  // namespace piptub::terminal
+}  // namespace piptub::printer

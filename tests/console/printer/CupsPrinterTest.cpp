@@ -1,4 +1,4 @@
-#include "console/terminal/CupsPrinter.h"
+#include "console/printer/CupsPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,13 @@
 #include <iterator>
 
 #include "console/Failure.h"
-#include "console/terminal/PlainTextJob.h"
+#include "console/printer/PlainTextJob.h"
+#include "support/FaultProxy.h"
 #include "support/PdfPrintout.h"
 #include "support/PrivatePrintServer.h"
 #include "support/SilentServer.h"
 
-namespace piptub::terminal {
+namespace piptub::printer {
 namespace {
 
 // The spooler backend against a CUPS server of the test's own. The state of
@@ -324,5 +325,35 @@ TEST_F(CupsPrinterTest, AServerThatStopsAnsweringTimesOutAndTheRetryGivesOneJob)
   EXPECT_EQ(server.allJobs(), 1);
 }
 
+// The document's answer is late past the limit, and when the program asks
+// after the job the server cannot be reached (CUPS_SERVER, read afresh at
+// each call, names a silent one by then): the job stays in doubt and the
+// printout ends in 24. Sent again once the server answers, the printout is
+// found printed: no second job.
+TEST_F(CupsPrinterTest, ARetryAfterAnAnswerThatNeverCameFindsThePrintoutPrintedAndSendsNoSecondCopy) {
+  FaultProxy proxy(FaultProxy::Upstream::unixSocket(server.socket()));
+  SilentServer silent;
+  ::setenv("CUPS_SERVER", proxy.address().c_str(), 1);
+  CupsPrinter::Settings settings;
+  settings.answerLimit = std::chrono::milliseconds(1000);
+  settings.stateInterval = std::chrono::hours(1);
+  settings.escapeTyped = [&] {
+    if (proxy.requests() >= 5) ::setenv("CUPS_SERVER", silent.socket().c_str(), 1);  // the document is on its way
+    return false;
+  };
+  CupsPrinter late(settings);
+  proxy.set(FaultProxy::Fault::delayAnswer(5, std::chrono::milliseconds(3000)));
+  ASSERT_EQ(late.send("one\r\n"), 0);
+  EXPECT_EQ(late.finish(), errors::deviceTimeout);
+  ::setenv("CUPS_SERVER", proxy.address().c_str(), 1);
+  proxy.set(FaultProxy::Fault::passAll());
+  EXPECT_EQ(late.finish(), 0);
+  EXPECT_EQ(proxy.requestLines(), std::vector<std::string>{"POST /jobs/ HTTP/1.1"});  // it only asked
+  ASSERT_TRUE(server.waitUntilIdle());
+  EXPECT_EQ(server.printed(), "one\r\n");
+  ASSERT_EQ(server.jobs("Test").size(), 1u);
+  EXPECT_EQ(server.jobs("Test")[0].state, IPP_JSTATE_COMPLETED);
+}
+
 }  // namespace
-}  // namespace piptub::terminal
+}  // namespace piptub::printer

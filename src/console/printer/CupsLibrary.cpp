@@ -1,10 +1,10 @@
-#include "console/terminal/CupsLibrary.h"
+#include "console/printer/CupsLibrary.h"
 
 #include <dlfcn.h>
 
 #include "console/LibrarySymbol.h"
 
-namespace piptub::terminal {
+namespace piptub::printer {
 
 std::unique_ptr<CupsLibrary> CupsLibrary::load(const char* libraryName) {
   // Never closed: libcups keeps per-thread state and exit handlers of its own.
@@ -17,6 +17,7 @@ std::unique_ptr<CupsLibrary> CupsLibrary::load(const char* libraryName) {
                         lookUp(library, "httpSetTimeout", cups->setTimeout) &&
                         lookUp(library, "httpClose", cups->close) &&
                         lookUp(library, "httpGetFd", cups->socket) &&
+                        lookUp(library, "httpGetStatus", cups->lastStatus) &&
                         lookUp(library, "cupsSetPasswordCB2", cups->setPasswordCallback) &&
                         lookUp(library, "cupsGetNamedDest", cups->getNamedDest) &&
                         lookUp(library, "cupsFreeDests", cups->freeDests) &&
@@ -28,10 +29,21 @@ std::unique_ptr<CupsLibrary> CupsLibrary::load(const char* libraryName) {
                         lookUp(library, "cupsStartDestDocument", cups->startDestDocument) &&
                         lookUp(library, "cupsWriteRequestData", cups->writeRequestData) &&
                         lookUp(library, "cupsFinishDestDocument", cups->finishDestDocument) &&
-                        lookUp(library, "cupsCancelDestJob", cups->cancelDestJob) &&
-                        lookUp(library, "cupsLastError", cups->lastError);
+                        lookUp(library, "cupsLastError", cups->lastError) &&
+                        lookUp(library, "cupsUser", cups->user) &&
+                        lookUp(library, "ippNewRequest", cups->newRequest) &&
+                        lookUp(library, "ippAddString", cups->addString) &&
+                        lookUp(library, "cupsDoRequest", cups->doRequest) &&
+                        lookUp(library, "ippGetStatusCode", cups->statusCode) &&
+                        lookUp(library, "ippFindAttribute", cups->findAttribute) &&
+                        lookUp(library, "ippGetInteger", cups->getInteger) &&
+                        lookUp(library, "ippGetString", cups->getString) &&
+                        lookUp(library, "ippGetCount", cups->getCount) &&
+                        lookUp(library, "ippDelete", cups->deleteMessage) &&
+                        lookUp(library, "cupsGetJobs2", cups->getJobs) &&
+                        lookUp(library, "cupsFreeJobs", cups->freeJobs);
   if (!complete) return nullptr;
   return cups;
 }
 
-}  // namespace piptub::terminal
+}  // namespace piptub::printer

@@ -1,8 +1,8 @@
-#include "console/terminal/PlainTextJob.h"
+#include "console/printer/PlainTextJob.h"
 
 #include <gtest/gtest.h>
 
-namespace piptub::terminal {
+namespace piptub::printer {
 namespace {
 
 TEST(PlainTextJobTest, PrinterLinesBecomeUtf8TextAsTheyPrint) {
@@ -27,4 +27,4 @@ TEST(PlainTextJobTest, PrinterLinesBecomeUtf8TextAsTheyPrint) {
 }
 
 }  // namespace
-}  // namespace piptub::terminal
+}  // namespace piptub::printer

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace piptub::terminal {
+namespace piptub::printer {
 
 // The printer lines of a printout (code page 437 bytes, CR LF line ends, the
 // line printer's command ESC x 1 and form feeds) as a text/plain document in
@@ -20,4 +20,4 @@ namespace piptub::terminal {
 //     page.
 std::string plainTextJob(std::string_view lines);
 
-}  // namespace piptub::terminal
+}  // namespace piptub::printer
