@@ -16,6 +16,9 @@ import tempfile
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
+# The server module is imported from the source tree, which stays as it is:
+# no compiled copy of it is written beside it.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(here, "..", "tests", "support"))
 from private_calendar_server import FaultProxy, PrivateCalendarServer  # noqa: E402
 
