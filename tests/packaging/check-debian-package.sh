@@ -27,6 +27,10 @@ fail() {
 rm -rf "$out"
 mkdir -p "$out"
 out=$(realpath "$out")
+# Temporary files in a folder of this check's own: lintian leaves its
+# mldbm-elf-* files behind in the temporary folder.
+export TMPDIR=$out/tmp
+mkdir -p "$TMPDIR"
 
 # build NAME DIR [ENV...]: dpkg-buildpackage in DIR, a copy of the tree, as
 # README's Installing says but without running the tests; the packages land
@@ -170,5 +174,5 @@ findings=$(lintian --no-cfg --display-info --display-experimental --pedantic "${
 [[ -z "$findings" ]] || fail "lintian reports:"$'\n'"$findings"
 # The two copies of the tree and their builds are large; the first
 # build's packages and both logs stay.
-rm -rf "$out/first/piptub" "$out/second/a"
+rm -rf "$out/first/piptub" "$out/second/a" "$TMPDIR"
 echo "check-debian-package: $(basename "$deb") is complete, the same in two builds, and lintian-clean"
