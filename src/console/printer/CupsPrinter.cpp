@@ -425,7 +425,7 @@ int CupsPrinter::submit(Destination& destination) {
   // comes back.
   {
     std::unique_lock lock(leftMutex_);
-    while (sweeping_ && !givenUp()) {
+    while (sweeps_ > 0 && !givenUp()) {
       connection.asking();
       leftChanged_.wait_for(lock, std::chrono::milliseconds(50));
     }
@@ -593,16 +593,18 @@ bool CupsPrinter::cleanUp(Destination& destination) {
   const auto sweptAt = std::chrono::steady_clock::now();
   if (!titles.empty()) {
     std::vector<int> own;
+    bool sweeping = false;
     {
       std::unique_lock lock(leftMutex_);
       while (creating_ && !connection.gaveUp()) {
         connection.asking();
         leftChanged_.wait_for(lock, std::chrono::milliseconds(50));
       }
-      sweeping_ = !connection.gaveUp();
+      sweeping = !connection.gaveUp();
+      if (sweeping) ++sweeps_;
       own = ownJobs_;
     }
-    if (!connection.gaveUp()) {
+    if (sweeping) {
       // The user's own jobs not yet done, of a title left behind, that hold
       // no document and are none of this printer's known jobs: made by a
       // Create-Job whose answer never came.
@@ -619,11 +621,13 @@ bool CupsPrinter::cleanUp(Destination& destination) {
       }
       if (list) cups.freeJobs(count, list);
     }
-    {
-      std::lock_guard lock(leftMutex_);
-      sweeping_ = false;
+    if (sweeping) {
+      {
+        std::lock_guard lock(leftMutex_);
+        --sweeps_;
+      }
+      leftChanged_.notify_all();
     }
-    leftChanged_.notify_all();
   }
   std::lock_guard lock(leftMutex_);
   jobsLeft_.insert(jobsLeft_.end(), keptJobs.begin(), keptJobs.end());
