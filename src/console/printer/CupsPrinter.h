@@ -180,6 +180,10 @@ class CupsPrinter : public PrinterPort {
   int sweeps_ = 0;
   bool cleaning_ = false;  // the cleaning thread runs
   bool stopping_ = false;  // the printer is ending: one last round at once
+  // The printer has waited its last for the cleaning thread: the
+  // connection it talks on is given up, and it makes no new one.
+  bool abandoned_ = false;
+  Connection* cleanerConnection_ = nullptr;  // the cleaning thread's, while it has one
   std::thread cleaner_;
 };
 
