@@ -123,12 +123,18 @@ class FaultProxy::Link {
     std::chrono::milliseconds delay{0};
     if (fault.kind == Kind::delayEveryAnswer) delay = fault.delay;
     if (fault.kind == Kind::delayAnswer && current_ == fault.request) delay = fault.delay;
+    const bool trickle = fault.kind == Kind::trickleAnswer && current_ == fault.request;
+    if (trickle) delay = fault.delay;
     if (delay.count() > 0) proxy_.markStruck();
     // Each piece of a held answer waits its time after the piece before it
-    // went, as from a server that is slow with every write.
-    const Clock::time_point release = std::max(Clock::now(), lastRelease_) + delay;
-    lastRelease_ = release;
-    toClient_.push_back({release, std::string(data, size)});
+    // went, as from a server that is slow with every write; a trickled
+    // answer goes in pieces of one byte.
+    const std::size_t piece = trickle ? 1 : size;
+    for (std::size_t at = 0; at < size; at += piece) {
+      const Clock::time_point release = std::max(Clock::now(), lastRelease_) + delay;
+      lastRelease_ = release;
+      toClient_.push_back({release, std::string(data + at, std::min(piece, size - at))});
+    }
     flushDue();
   }
 

@@ -39,6 +39,8 @@ class FaultProxy {
     delayEveryAnswer,  // every answer is held `delay`: each piece the server writes waits
                        // `delay` after the one before it went on, as from a slow server
     delayAnswer,       // the answer to request `request` is held so, the others pass
+    trickleAnswer,     // the answer to request `request` goes a byte at a time, each `delay` after
+                       // the one before: a server that keeps sending, ever so slowly
     closeBefore,       // the connection closes as request `request` begins; nothing of it is forwarded
     closeAfter,        // request `request` is forwarded whole, then the connection closes without its answer
     stallAfterBytes,   // after `bytes` bytes of requests have been forwarded, the connection carrying
@@ -54,6 +56,7 @@ class FaultProxy {
     static Fault passAll() { return {}; }
     static Fault delayEveryAnswer(std::chrono::milliseconds by) { return {Kind::delayEveryAnswer, 0, by, 0}; }
     static Fault delayAnswer(int k, std::chrono::milliseconds by) { return {Kind::delayAnswer, k, by, 0}; }
+    static Fault trickleAnswer(int k, std::chrono::milliseconds by) { return {Kind::trickleAnswer, k, by, 0}; }
     static Fault closeBefore(int k) { return {Kind::closeBefore, k, {}, 0}; }
     static Fault closeAfter(int k) { return {Kind::closeAfter, k, {}, 0}; }
     static Fault stallAfterBytes(std::size_t n) { return {Kind::stallAfterBytes, 0, {}, n}; }

@@ -170,6 +170,27 @@ TEST_F(FaultProxyTest, HoldsEveryAnswerOrOnlyTheOneNamed) {
   ::close(fd);
 }
 
+TEST_F(FaultProxyTest, TricklesTheAnswerNamedAByteAtATime) {
+  proxy.set(FaultProxy::Fault::trickleAnswer(1, 20ms));
+  const int fd = connectTo(proxy.port());
+  const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+  const auto start = Clock::now();
+  ::send(fd, sized.data(), sized.size(), 0);
+  std::string got;
+  int reads = 0;
+  for (pollfd p{fd, POLLIN, 0}; got.size() < answer.size() && ::poll(&p, 1, 2000) > 0; ++reads) {
+    char buffer[64];
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(got, answer);
+  EXPECT_GE(reads, 2);  // in pieces, not at once
+  EXPECT_GE(Clock::now() - start, 20ms * answer.size());
+  EXPECT_TRUE(proxy.struck());
+  ::close(fd);
+}
+
 TEST_F(FaultProxyTest, ClosesBeforeOrAfterForwardingTheRequestNamed) {
   proxy.set(FaultProxy::Fault::closeBefore(2));
   int fd = connectTo(proxy.port());

@@ -183,7 +183,7 @@ class PrintThroughAFaultyServerTest : public ::testing::TestWithParam<Row> {
   bool print() {
     const Row& row = GetParam();
     bool normalEnd = false;
-    bool escTyped = false;
+    escTyped = false;
     device.answer = [&] {
       const std::string message = console.screen().text(24);
       if (message.find("Device") != std::string::npos || message.find("paper") != std::string::npos) {
@@ -244,6 +244,7 @@ class PrintThroughAFaultyServerTest : public ::testing::TestWithParam<Row> {
   ConsoleScreen console{device};
   Program program{console};
   std::vector<std::string> messages;
+  bool escTyped = false;  // the row's Esc was typed
 };
 
 TEST_P(PrintThroughAFaultyServerTest, TheScreenSaysWhatTheServerDid) {
@@ -267,7 +268,11 @@ TEST_P(PrintThroughAFaultyServerTest, TheScreenSaysWhatTheServerDid) {
   EXPECT_EQ(completed, normalEnd ? 1 : 0);
   EXPECT_LE(completed, 1);
   EXPECT_EQ(waiting(), 0);
-  EXPECT_TRUE(row.fault.kind == FaultProxy::Kind::none || proxy.struck()) << "the fault never struck";
+  // An Esc typed once the request was on its way may end the wait before a
+  // held answer reached the proxy: the row's wait was struck all the same.
+  const bool escWhileWaiting = row.keys == Keys::escDuringWait && escTyped;
+  EXPECT_TRUE(row.fault.kind == FaultProxy::Kind::none || proxy.struck() || escWhileWaiting)
+      << "the fault never struck";
   if (row.keys == Keys::escAtMessage) {
     EXPECT_FALSE(messages.empty()) << "no printer message to answer";
   }

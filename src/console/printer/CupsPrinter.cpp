@@ -239,15 +239,29 @@ CupsPrinter::CupsPrinter() : CupsPrinter(Settings{}) {}
 
 CupsPrinter::CupsPrinter(Settings settings) : settings_(std::move(settings)) {}
 
-// A clean-up under way makes its last round at once and is waited for, so
-// that nothing talks to the server from a thread of an ended printer; each
-// of its requests is bounded by the silence limit.
+// What is left on the server gets one last round of clean-up at once: a
+// printout still in doubt (the program ends, by a hang-up, without having
+// learnt what became of its job) has its job cancelled like an abandoned
+// one. The round is waited for up to the answer limit, so that the end is
+// never held longer by a server that keeps trickling its answers; then its
+// connection is given up, which ends its waits at once, and the thread is
+// joined, so that nothing talks to the server from an ended printer.
 CupsPrinter::~CupsPrinter() {
   {
     std::lock_guard lock(leftMutex_);
     stopping_ = true;
+    if (jobInDoubt_) jobsLeft_.push_back(jobInDoubt_);
+    jobInDoubt_ = 0;
   }
   leftChanged_.notify_all();
+  if (library_) cleanUpLater(*library_);
+  {
+    std::unique_lock lock(leftMutex_);
+    if (!leftChanged_.wait_for(lock, settings_.answerLimit, [&] { return !cleaning_; })) {
+      abandoned_ = true;
+      if (cleanerConnection_) cleanerConnection_->giveUp();
+    }
+  }
   if (cleaner_.joinable()) cleaner_.join();
 }
 
@@ -425,7 +439,7 @@ int CupsPrinter::submit(Destination& destination) {
   // comes back.
   {
     std::unique_lock lock(leftMutex_);
-    while (sweeping_ && !givenUp()) {
+    while (sweeps_ > 0 && !givenUp()) {
       connection.asking();
       leftChanged_.wait_for(lock, std::chrono::milliseconds(50));
     }
@@ -593,16 +607,18 @@ bool CupsPrinter::cleanUp(Destination& destination) {
   const auto sweptAt = std::chrono::steady_clock::now();
   if (!titles.empty()) {
     std::vector<int> own;
+    bool sweeping = false;
     {
       std::unique_lock lock(leftMutex_);
       while (creating_ && !connection.gaveUp()) {
         connection.asking();
         leftChanged_.wait_for(lock, std::chrono::milliseconds(50));
       }
-      sweeping_ = !connection.gaveUp();
+      sweeping = !connection.gaveUp();
+      if (sweeping) ++sweeps_;
       own = ownJobs_;
     }
-    if (!connection.gaveUp()) {
+    if (sweeping) {
       // The user's own jobs not yet done, of a title left behind, that hold
       // no document and are none of this printer's known jobs: made by a
       // Create-Job whose answer never came.
@@ -619,11 +635,13 @@ bool CupsPrinter::cleanUp(Destination& destination) {
       }
       if (list) cups.freeJobs(count, list);
     }
-    {
-      std::lock_guard lock(leftMutex_);
-      sweeping_ = false;
+    if (sweeping) {
+      {
+        std::lock_guard lock(leftMutex_);
+        --sweeps_;
+      }
+      leftChanged_.notify_all();
     }
-    leftChanged_.notify_all();
   }
   std::lock_guard lock(leftMutex_);
   jobsLeft_.insert(jobsLeft_.end(), keptJobs.begin(), keptJobs.end());
@@ -656,8 +674,9 @@ void CupsPrinter::cleanUpLater(const CupsLibrary& cups) {
         {
           std::unique_lock held(leftMutex_);
           auto nothingLeft = [&] { return jobsLeft_.empty() && titlesLeft_.empty(); };
-          if ((!first && (!cleaned || last)) || nothingLeft()) {
+          if ((!first && (!cleaned || last)) || nothingLeft() || abandoned_) {
             cleaning_ = false;
+            leftChanged_.notify_all();  // the printer's end may wait for it
             return;
           }
           if (!first && jobsLeft_.empty())
@@ -666,6 +685,11 @@ void CupsPrinter::cleanUpLater(const CupsLibrary& cups) {
           last = stopping_;
         }
         Connection connection(cups, settings_.answerLimit);
+        {
+          std::lock_guard held(leftMutex_);
+          if (abandoned_) connection.giveUp();
+          cleanerConnection_ = &connection;
+        }
         cleaned = false;
         try {
           cups.setPasswordCallback(noPassword, nullptr);
@@ -676,6 +700,8 @@ void CupsPrinter::cleanUpLater(const CupsLibrary& cups) {
         } catch (...) {  // nothing may leave the thread
         }
         connection.close(0);
+        std::lock_guard held(leftMutex_);
+        cleanerConnection_ = nullptr;
       }
     });
   } catch (const std::system_error&) {

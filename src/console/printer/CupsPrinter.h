@@ -173,12 +173,17 @@ class CupsPrinter : public PrinterPort {
   // The ids of the jobs this printer made: never taken for one left behind.
   std::vector<int> ownJobs_;
   // A Create-Job is on its way, or the user's jobs are being looked
-  // through for the titles left: never both at once, so that a job being
-  // made is never taken for one left behind.
+  // through for the titles left (by the cleaning thread and a call at
+  // once, hence a count): never both at once, so that a job being made is
+  // never taken for one left behind.
   bool creating_ = false;
-  bool sweeping_ = false;
+  int sweeps_ = 0;
   bool cleaning_ = false;  // the cleaning thread runs
   bool stopping_ = false;  // the printer is ending: one last round at once
+  // The printer has waited its last for the cleaning thread: the
+  // connection it talks on is given up, and it makes no new one.
+  bool abandoned_ = false;
+  Connection* cleanerConnection_ = nullptr;  // the cleaning thread's, while it has one
   std::thread cleaner_;
 };
 
