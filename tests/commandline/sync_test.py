@@ -332,6 +332,31 @@ class SafetyStopTest(SyncTest):
         self.assertEqual(counts(self.synced(here, "--sync-accept-empty")), (0, 0, 0, 2, 0))
         self.assertEqual(here.entries(), [])
 
+    def test_a_replaced_side_removes_nothing_unless_confirmed(self):
+        # A wiped collection that another client has added to since, and a
+        # work file replaced by another: neither holds anything the last
+        # sync saw, so the other side is not emptied to match.
+        here = self.machine()
+        here.write(record("Job 1"), record("Job 2"))
+        self.synced(here)
+        for summary in ("Job 1", "Job 2"):
+            self.client.remove(summary)
+        self.client.add("New there")
+        before = here.bytes()
+        result = self.synced(here, expect=(2,))
+        self.assertIn(b"holds none of the 2 to-dos the last sync saw", result.stderr)
+        self.assertIn(b"remove 2 entries", result.stderr)
+        self.assertEqual(here.bytes(), before)
+        self.assertEqual(counts(self.synced(here, "--sync-accept-empty")), (0, 1, 0, 2, 0))
+        self.assertEqual(here.jobs(), ["New there"])
+
+        here.write(record("Other 1"))
+        result = self.synced(here, expect=(2,))
+        self.assertIn(b"holds none of the 1 entry the last sync saw", result.stderr)
+        self.assertEqual(self.client.open_summaries(), ["New there"])
+        self.assertEqual(counts(self.synced(here, "--sync-accept-empty")), (1, 0, 0, 1, 0))
+        self.assertEqual(self.client.open_summaries(), ["Other 1"])
+
     def test_completing_every_to_do_is_no_emptied_collection(self):
         here = self.machine()
         here.write(record("Job 1"), record("Job 2"))
