@@ -387,8 +387,11 @@ int runCalendarSync(const Request& request, Context& context) {
 
   sync::SyncState next;
   next.collection = collection.url();
-  next.syncToken = view.syncToken;
-  next.ctag = view.ctag;
+  // With something left undone the token and ctag stay as they were, so the
+  // next sync hears again of what this one saw: a to-do left out of a full
+  // work file has no pair to stand for it and would else not come up again.
+  next.syncToken = outcome.failures.empty() ? view.syncToken : state.syncToken;
+  next.ctag = outcome.failures.empty() ? view.ctag : state.ctag;
   next.pairs = std::move(outcome.pairs);
   int status = outcome.failures.empty() ? inStep : someFailed;
   if (next.pairs != state.pairs || next.syncToken != state.syncToken || next.ctag != state.ctag ||

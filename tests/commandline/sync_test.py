@@ -270,6 +270,24 @@ class EachKindOfChangeTest(SyncTest):
         self.assertEqual(proxy.methods()[before:], ["PROPFIND"])
 
 
+class FullWorkFileTest(SyncTest):
+    def test_a_to_do_left_out_of_a_full_work_file_comes_in_once_there_is_room(self):
+        here = self.machine()
+        here.write(*(record(f"Job {n}") for n in range(499)))
+        self.synced(here)
+        self.client.add("There 1")
+        self.client.add("There 2")
+        result = self.synced(here, expect=(1,))
+        self.assertIn(b"not taken in: a work file holds at most 500 entries", result.stderr)
+        self.assertEqual(len(here.entries()), 500)
+        # Two entries deleted here make room: the to-do left out comes in,
+        # though nothing changed on the server since.
+        here.write(*(record(e[0], e[1], e[2], e[3], e[5:]) for e in here.entries()[2:]))
+        self.assertEqual(counts(self.synced(here)), (0, 1, 0, 2, 0))
+        self.assertNoDoubles(here)
+        self.assertEqual(here.jobs()[-2:], ["There 1", "There 2"])
+
+
 class FirstSyncTest(SyncTest):
     def test_a_second_machine_and_a_lost_state_make_no_duplicate(self):
         first = self.machine()
