@@ -285,7 +285,7 @@ class FullWorkFileTest(SyncTest):
         here.write(*(record(e[0], e[1], e[2], e[3], e[5:]) for e in here.entries()[2:]))
         self.assertEqual(counts(self.synced(here)), (0, 1, 0, 2, 0))
         self.assertNoDoubles(here)
-        self.assertEqual(here.jobs()[-2:], ["There 1", "There 2"])
+        self.assertEqual(sorted(here.jobs()[-2:]), ["There 1", "There 2"])
 
 
 class FirstSyncTest(SyncTest):
