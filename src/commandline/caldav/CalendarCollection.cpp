@@ -89,6 +89,13 @@ ServerOutcome CalendarCollection::facts(CollectionFacts& facts) {
     return outcome;
   }
   const DavResponse& self = multistatus->responses.front();
+  // New items go under the collection's path as the server spells it (a
+  // user "me@example.org" may come back as "me%40example.org"), so that
+  // their hrefs are the ones the server's listings give.
+  if (std::string path = pathOf(self.href); !path.empty() && path.front() == '/') {
+    if (path.back() != '/') path += '/';
+    path_ = path;
+  }
   facts.isCalendar = self.isCalendar;
   facts.holdsTodos = self.holdsTodos.value_or(true);
   facts.syncToken = self.syncToken.value_or("");
