@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <map>
+#include <set>
 
 #include "commandline/WorkFileChange.h"
 #include "commandline/WorkFileEntries.h"
@@ -227,20 +228,36 @@ ServerOutcome viewServer(CalendarCollection& collection, const CollectionFacts& 
 }
 
 // Why the sync must not go on without --sync-accept-empty: a side found
-// empty after a sync that saw items in it would empty the other. Empty
-// when it may go on.
+// empty after a sync that saw items in it, or holding none of them any more
+// (a wiped or replaced collection another client has added to since, a work
+// file replaced by another), would empty the other. Empty when it may go on.
 std::string safetyStop(const sync::Plan& plan, const sync::SyncState& state, const ServerView& view,
-                       bool fileEmpty, const std::string& fileName, const std::string& url) {
+                       const std::vector<sync::EntryView>& entries, const std::string& fileName,
+                       const std::string& url) {
   if (state.pairs.empty()) return {};
+  std::set<std::string> hrefs, marksHere;  // the hrefs there, the hashes and keys of the entries here
+  for (const sync::KnownTodo& todo : view.todos) hrefs.insert(todo.href);
+  for (const sync::EntryView& entry : entries) marksHere.insert({entry.hash, entry.key});
+  bool noneThere = true, noneHere = true;
+  for (const sync::PairRecord& record : state.pairs) {
+    if (hrefs.count(record.href)) noneThere = false;
+    if (marksHere.count(record.entryHash) || marksHere.count(record.entryKey)) noneHere = false;
+  }
   const std::string seen = std::to_string(state.pairs.size());
-  if (view.seenEmpty && plan.entriesToRemove > 0)
-    return url + " holds no to-dos, though the last sync saw " + seen + "; nothing was changed. This sync would " +
-           "remove " + plural(plan.entriesToRemove, "entry", "entries") + " from " + fileName +
+  if (noneThere && plan.entriesToRemove > 0)
+    return url + (view.seenEmpty ? " holds no to-dos, though the last sync saw " + seen
+                                 : " holds none of the " + plural(static_cast<int>(state.pairs.size()), "to-do", "to-dos") +
+                                       " the last sync saw") +
+           "; nothing was changed. This sync would remove " +
+           plural(plan.entriesToRemove, "entry", "entries") + " from " + fileName +
            ". If the collection was emptied on purpose, run it again with --sync-accept-empty";
-  if (fileEmpty && plan.todosToDelete > 0)
-    return fileName + " holds no entries, though the last sync saw " + seen + "; nothing was changed. This sync " +
-           "would delete " + plural(plan.todosToDelete, "to-do", "to-dos") + " from " + url +
-           ". If the file was emptied on purpose, run it again with --sync-accept-empty";
+  if (noneHere && plan.todosToDelete > 0)
+    return fileName + (entries.empty() ? " holds no entries, though the last sync saw " + seen
+                                       : " holds none of the " +
+                                             plural(static_cast<int>(state.pairs.size()), "entry", "entries") +
+                                             " the last sync saw") +
+           "; nothing was changed. This sync would delete " + plural(plan.todosToDelete, "to-do", "to-dos") +
+           " from " + url + ". If the file was emptied on purpose, run it again with --sync-accept-empty";
   return {};
 }
 
@@ -348,7 +365,7 @@ int runCalendarSync(const Request& request, Context& context) {
   const sync::Plan plan = sync::planSync(entryViews, sync::todoViews(view.todos), state.pairs);
 
   if (!request.acceptEmpty)
-    if (std::string stop = safetyStop(plan, state, view, contents.entries.empty(), fileName, request.source); !stop.empty())
+    if (std::string stop = safetyStop(plan, state, view, entryViews, fileName, request.source); !stop.empty())
       return fail(stop);
 
   Progress progress;
@@ -370,8 +387,11 @@ int runCalendarSync(const Request& request, Context& context) {
 
   sync::SyncState next;
   next.collection = collection.url();
-  next.syncToken = view.syncToken;
-  next.ctag = view.ctag;
+  // With something left undone the token and ctag stay as they were, so the
+  // next sync hears again of what this one saw: a to-do left out of a full
+  // work file has no pair to stand for it and would else not come up again.
+  next.syncToken = outcome.failures.empty() ? view.syncToken : state.syncToken;
+  next.ctag = outcome.failures.empty() ? view.ctag : state.ctag;
   next.pairs = std::move(outcome.pairs);
   int status = outcome.failures.empty() ? inStep : someFailed;
   if (next.pairs != state.pairs || next.syncToken != state.syncToken || next.ctag != state.ctag ||

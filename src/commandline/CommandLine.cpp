@@ -52,13 +52,16 @@ Request syncRequest(const std::vector<std::string>& arguments) {
   if (operands.empty()) return badRequest("--sync needs the URL of a calendar collection");
   if (operands.size() > 2) return badRequest("--sync takes a URL and one file name at most");
   request.source = operands[0];
+  // A login is refused whatever the scheme, before the URL is ever shown.
+  if (const std::size_t scheme = request.source.find("://"); scheme != std::string::npos) {
+    const std::size_t start = scheme + 3;
+    const std::size_t end = request.source.find_first_of("/?#", start);
+    if (request.source.substr(start, end == std::string::npos ? std::string::npos : end - start).find('@') !=
+        std::string::npos)
+      return badRequest("--sync: the URL holds a login; put it in ~/.netrc instead (machine HOST login NAME password PASSWORD)");
+  }
   if (request.source.rfind("http://", 0) != 0 && request.source.rfind("https://", 0) != 0)
     return badRequest("--sync: the URL must begin with http:// or https://: '" + request.source + "'");
-  const std::size_t start = request.source.find("://") + 3;
-  const std::size_t end = request.source.find_first_of("/?#", start);
-  if (request.source.substr(start, end == std::string::npos ? std::string::npos : end - start).find('@') !=
-      std::string::npos)
-    return badRequest("--sync: the URL holds a login; put it in ~/.netrc instead (machine HOST login NAME password PASSWORD)");
   if (request.source.find_first_of("?#") != std::string::npos)
     return badRequest("--sync: the URL of a collection has no query or fragment");
   if (operands.size() == 2) {

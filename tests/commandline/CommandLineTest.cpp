@@ -66,6 +66,18 @@ TEST(CommandLineTest, ABadArgumentIsOneLineAndTheHintOnTheErrorStream) {
             "Try 'piptub --help' for more information.\n");
 }
 
+TEST(CommandLineTest, ASyncUrlWithALoginIsRefusedWithoutShowingIt) {
+  for (const char* url : {"https://me:secret@cal.example.org/jobs/", "ftp://me:secret@cal.example.org/",
+                          "http://me:secret@cal.example.org?x"}) {
+    const Request request = parseArguments(ProgramKind::piptub, {"--sync", url});
+    EXPECT_EQ(request.action, Action::bad) << url;
+    EXPECT_NE(request.problem.find("~/.netrc"), std::string::npos) << request.problem;
+    EXPECT_EQ(request.problem.find("secret"), std::string::npos) << request.problem;
+  }
+  EXPECT_EQ(parseArguments(ProgramKind::piptub, {"--sync", "https://cal.example.org/me@example.org/jobs/"}).action,
+            Action::sync);
+}
+
 TEST(CommandLineTest, HelpAndVersionGoToTheOutputStream) {
   for (ProgramKind program : {ProgramKind::piptub, ProgramKind::tubInfo}) {
     std::ostringstream out, err;

@@ -273,6 +273,24 @@ class EachKindOfChangeTest(SyncTest):
         self.assertEqual(proxy.methods()[before:], ["PROPFIND"])
 
 
+class FullWorkFileTest(SyncTest):
+    def test_a_to_do_left_out_of_a_full_work_file_comes_in_once_there_is_room(self):
+        here = self.machine()
+        here.write(*(record(f"Job {n}") for n in range(499)))
+        self.synced(here)
+        self.client.add("There 1")
+        self.client.add("There 2")
+        result = self.synced(here, expect=(1,))
+        self.assertIn(b"not taken in: a work file holds at most 500 entries", result.stderr)
+        self.assertEqual(len(here.entries()), 500)
+        # Two entries deleted here make room: the to-do left out comes in,
+        # though nothing changed on the server since.
+        here.write(*(record(e[0], e[1], e[2], e[3], e[5:]) for e in here.entries()[2:]))
+        self.assertEqual(counts(self.synced(here)), (0, 1, 0, 2, 0))
+        self.assertNoDoubles(here)
+        self.assertEqual(sorted(here.jobs()[-2:]), ["There 1", "There 2"])
+
+
 class FirstSyncTest(SyncTest):
     def test_a_second_machine_and_a_lost_state_make_no_duplicate(self):
         first = self.machine()
@@ -334,6 +352,31 @@ class SafetyStopTest(SyncTest):
         self.assertEqual(here.bytes(), before)
         self.assertEqual(counts(self.synced(here, "--sync-accept-empty")), (0, 0, 0, 2, 0))
         self.assertEqual(here.entries(), [])
+
+    def test_a_replaced_side_removes_nothing_unless_confirmed(self):
+        # A wiped collection that another client has added to since, and a
+        # work file replaced by another: neither holds anything the last
+        # sync saw, so the other side is not emptied to match.
+        here = self.machine()
+        here.write(record("Job 1"), record("Job 2"))
+        self.synced(here)
+        for summary in ("Job 1", "Job 2"):
+            self.client.remove(summary)
+        self.client.add("New there")
+        before = here.bytes()
+        result = self.synced(here, expect=(2,))
+        self.assertIn(b"holds none of the 2 to-dos the last sync saw", result.stderr)
+        self.assertIn(b"remove 2 entries", result.stderr)
+        self.assertEqual(here.bytes(), before)
+        self.assertEqual(counts(self.synced(here, "--sync-accept-empty")), (0, 1, 0, 2, 0))
+        self.assertEqual(here.jobs(), ["New there"])
+
+        here.write(record("Other 1"))
+        result = self.synced(here, expect=(2,))
+        self.assertIn(b"holds none of the 1 entry the last sync saw", result.stderr)
+        self.assertEqual(self.client.open_summaries(), ["New there"])
+        self.assertEqual(counts(self.synced(here, "--sync-accept-empty")), (1, 0, 0, 1, 0))
+        self.assertEqual(self.client.open_summaries(), ["Other 1"])
 
     def test_completing_every_to_do_is_no_emptied_collection(self):
         here = self.machine()

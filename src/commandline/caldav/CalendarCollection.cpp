@@ -89,6 +89,13 @@ ServerOutcome CalendarCollection::facts(CollectionFacts& facts) {
     return outcome;
   }
   const DavResponse& self = multistatus->responses.front();
+  // New items go under the collection's path as the server spells it (a
+  // user "me@example.org" may come back as "me%40example.org"), so that
+  // their hrefs are the ones the server's listings give.
+  if (std::string path = pathOf(self.href); !path.empty() && path.front() == '/') {
+    if (path.back() != '/') path += '/';
+    path_ = path;
+  }
   facts.isCalendar = self.isCalendar;
   facts.holdsTodos = self.holdsTodos.value_or(true);
   facts.syncToken = self.syncToken.value_or("");
@@ -155,7 +162,22 @@ ServerOutcome CalendarCollection::create(const std::string& href, const std::str
   return outcome;
 }
 
+namespace {
+
+// A write over an item the server gave no version tag for is not made:
+// libcurl sends no header of an empty value, so it would go out without
+// If-Match and could overwrite another client's change unseen.
+ServerOutcome untagged() {
+  ServerOutcome outcome;
+  outcome.kind = ServerOutcome::Kind::refused;
+  outcome.problem = "the server gave no version tag (ETag) for it, so it is not written over";
+  return outcome;
+}
+
+}  // namespace
+
 ServerOutcome CalendarCollection::replace(const std::string& href, const std::string& data, std::string& etag) {
+  if (etag.empty()) return untagged();
   const HttpAnswer answer = http_.request(
       "PUT", urlOf(href), {"Content-Type: text/calendar; charset=utf-8", "If-Match: " + etag}, data);
   ServerOutcome outcome = outcomeOf(answer);
@@ -164,6 +186,7 @@ ServerOutcome CalendarCollection::replace(const std::string& href, const std::st
 }
 
 ServerOutcome CalendarCollection::remove(const std::string& href, const std::string& etag) {
+  if (etag.empty()) return untagged();
   const HttpAnswer answer = http_.request("DELETE", urlOf(href), {"If-Match: " + etag});
   ServerOutcome outcome = outcomeOf(answer);
   if (answer.failure == HttpAnswer::Failure::none && answer.status == 404) outcome.kind = ServerOutcome::Kind::done;

@@ -8,8 +8,23 @@
 namespace piptub::commandline {
 namespace {
 
-std::size_t keepBody(char* data, std::size_t size, std::size_t count, void* answer) {
-  static_cast<HttpAnswer*>(answer)->body.append(data, size * count);
+// The largest answer kept: far more than a collection of many thousand
+// to-dos lists, so a server that sends without end cannot fill the memory.
+constexpr std::size_t largestBody = 64u << 20;
+
+// Where an answer's body goes, and whether it grew past `largestBody`.
+struct BodySink {
+  HttpAnswer& answer;
+  bool tooLarge = false;
+};
+
+std::size_t keepBody(char* data, std::size_t size, std::size_t count, void* target) {
+  auto& sink = *static_cast<BodySink*>(target);
+  if (sink.answer.body.size() + size * count > largestBody) {
+    sink.tooLarge = true;
+    return 0;  // libcurl ends the transfer
+  }
+  sink.answer.body.append(data, size * count);
   return size * count;
 }
 
@@ -36,15 +51,20 @@ std::size_t keepHeader(char* data, std::size_t size, std::size_t count, void* ta
   return size * count;
 }
 
+// Bytes that must move in each `silence` window for a transfer to count as
+// moving: a server that drips a byte now and then is as good as silent.
+constexpr curl_off_t leastMove = 1024;
+
 // Watches a transfer from libcurl's progress calls (made at least once a
 // second): it ends the transfer at once when the user asks, and after
-// `silence` seconds in which no byte moved either way. (libcurl's own
-// low-speed limit waits some seconds longer once a request body is sent.)
+// `silence` seconds in which fewer than `leastMove` bytes moved either way
+// (an answer that small has all come by then). (libcurl's own low-speed
+// limit waits some seconds longer once a request body is sent.)
 struct Watch {
   bool (*interrupted)();
   std::chrono::seconds silence;
   std::chrono::steady_clock::time_point lastMove = std::chrono::steady_clock::now();
-  curl_off_t down = 0, up = 0;
+  curl_off_t moved = 0;  // bytes both ways at lastMove
   bool silent = false;
 };
 
@@ -52,9 +72,8 @@ int watchTransfer(void* watched, curl_off_t, curl_off_t down, curl_off_t, curl_o
   auto& watch = *static_cast<Watch*>(watched);
   if (watch.interrupted && watch.interrupted()) return 1;
   const auto now = std::chrono::steady_clock::now();
-  if (down != watch.down || up != watch.up) {
-    watch.down = down;
-    watch.up = up;
+  if (down + up - watch.moved >= leastMove) {
+    watch.moved = down + up;
     watch.lastMove = now;
   } else if (now - watch.lastMove >= watch.silence) {
     watch.silent = true;
@@ -134,7 +153,8 @@ HttpAnswer HttpSession::request(std::string_view method, const std::string& url,
     curl_.setOption(h, CURLOPT_XFERINFOFUNCTION, &watchTransfer);
     curl_.setOption(h, CURLOPT_XFERINFODATA, &watch);
     curl_.setOption(h, CURLOPT_WRITEFUNCTION, &keepBody);
-    curl_.setOption(h, CURLOPT_WRITEDATA, &answer);
+    BodySink sink{answer};
+    curl_.setOption(h, CURLOPT_WRITEDATA, &sink);
     curl_.setOption(h, CURLOPT_HEADERFUNCTION, &keepHeader);
     curl_.setOption(h, CURLOPT_HEADERDATA, &answer);
     if (body.empty() && (method == "GET" || method == "DELETE")) {
@@ -155,6 +175,11 @@ HttpAnswer HttpSession::request(std::string_view method, const std::string& url,
     if (code != CURLE_OK) {
       answer.failure = watch.silent ? HttpAnswer::Failure::silent : failureOf(code);
       answer.problem = watch.silent ? "no answer for " + std::to_string(silence_) + " seconds" : curl_.errorText(code);
+      if (sink.tooLarge) {
+        answer.failure = HttpAnswer::Failure::other;
+        answer.problem = "the server's answer is larger than " + std::to_string(largestBody >> 20) + " MiB";
+      }
+      answer.body.clear();
       return answer;
     }
     curl_.getInfo(h, CURLINFO_RESPONSE_CODE, &answer.status);

@@ -14,7 +14,7 @@ struct HttpAnswer {
     none,          // the server answered: see status
     unreachable,   // no connection (name unknown, refused, no route)
     certificate,   // TLS: the server's certificate cannot be verified
-    silent,        // no byte for the longest wait allowed, or connection dropped
+    silent,        // (next to) no byte for the longest wait allowed, or connection dropped
     interrupted,   // given up on the user's request (Ctrl-C)
     other,         // any other failure of the transfer
   };
@@ -32,7 +32,8 @@ struct HttpAnswer {
 // ~/.netrc (or the file NETRC names), as for curl and git; nothing ever asks
 // for a password. TLS is verified against the system's certificates, or the
 // bundle CURL_CA_BUNDLE or SSL_CERT_FILE names. A request gives up after
-// `silence` seconds without a byte, and at once when `interrupted` says so.
+// `silence` seconds in which (next to) nothing moved, at once when
+// `interrupted` says so, and when its answer grows past 64 MiB.
 class HttpSession {
  public:
   HttpSession(const CurlLibrary& curl, bool (*interrupted)(), long silence = 30);
