@@ -29,7 +29,8 @@ std::string usageText(ProgramKind program) {
          "given: plain text, one entry per line.\n"
          "\n"
          "Without the screen, only reading the work file:\n"
-         "  --list [FILE]         print the task list as the printer gets it\n"
+         "  --list [FILE]         print the printed task list's text, without its\n"
+         "                        blank lines, CR LF and form feed\n"
          "  --due [FILE]          print the entries that are due today;\n"
          "                        exit status 1 when none is due\n"
          "  --export-ical [FILE]  write the entries as iCalendar to-dos (RFC 5545)\n"
@@ -50,7 +51,7 @@ std::string usageText(ProgramKind program) {
          "\n"
          "FILE is a path, or a name as the program asks for it: a root of up to\n"
          "8 characters gets \".DAT\". Without FILE, JOB.DAT in the current directory;\n"
-         "--import-ical makes it when it does not exist.\n"
+         "--import-ical and --sync make it when it does not exist.\n"
          "\n"
          "More in the manual: man piptub\n";
 }

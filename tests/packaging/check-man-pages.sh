@@ -8,7 +8,7 @@ set -euo pipefail
 
 status=0
 for page in "$@"; do
-  # tub-info.1 only sources piptub.1, so it is checked through that page.
+  # A page that only sources another is checked through that page.
   grep -q '^\.so ' "$page" && continue
   warnings=$(groff -man -ww -z "$page" 2>&1 >/dev/null)
   if [[ -n "$warnings" ]]; then
