@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/LoopbackServers.h"
+
 namespace piptub {
 namespace {
 
@@ -56,20 +58,11 @@ std::string readAnswer(int fd, std::chrono::milliseconds limit, const std::strin
 class EchoServer {
  public:
   EchoServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 16);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] {
       while (!stop_) {
-        pollfd p{listener_, POLLIN, 0};
+        pollfd p{listener_.fd(), POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0) continue;
-        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = ::accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0) connections_.emplace_back([this, fd] { serve(fd); });
       }
       for (std::thread& connection : connections_) connection.join();
@@ -78,9 +71,8 @@ class EchoServer {
   ~EchoServer() {
     stop_ = true;
     thread_.join();
-    ::close(listener_);
   }
-  int port() const { return port_; }
+  int port() const { return listener_.port(); }
   int answered() const { return answered_; }
   int received() const { return received_; }
 
@@ -111,8 +103,7 @@ class EchoServer {
     if (a != std::string::npos && (b == std::string::npos || a < b)) return a + 5;
     return b == std::string::npos ? b : b + 7;
   }
-  int listener_ = -1;
-  int port_ = 0;
+  SilentListener listener_;  // a socket of 127.0.0.1 that serve() answers on
   std::atomic<bool> stop_{false};
   std::atomic<int> answered_{0};
   std::atomic<int> received_{0};

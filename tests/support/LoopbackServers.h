@@ -31,6 +31,7 @@ class SilentListener {
   }
   ~SilentListener() { ::close(fd_); }
   int fd() const { return fd_; }
+  int port() const { return port_; }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/c/"; }
 
  private:
