@@ -1,0 +1,87 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/printer/ServerCall.h"
+
+namespace piptub::printer {
+
+// Cancels what abandoned or failed printouts left on the server, so that
+// they leave no job there: a job made is cancelled by its id, and a job
+// whose making was cut off (the server may have made it without the
+// program learning its id) is looked for among the user's own jobs that are
+// still waiting without a document, by the printout's title, for a while
+// after (a slow server may make it late). Both are done on a thread of
+// their own, so that the screen does not wait for them, and again at the
+// next call to the server (cleanUp).
+class LeftJobCleaner {
+ public:
+  explicit LeftJobCleaner(std::chrono::milliseconds answerLimit) : answerLimit_(answerLimit) {}
+  // Joins the cleaning thread; see stop for the printer's end.
+  ~LeftJobCleaner();
+  LeftJobCleaner(const LeftJobCleaner&) = delete;
+  LeftJobCleaner& operator=(const LeftJobCleaner&) = delete;
+
+  // A job made and then abandoned: to be cancelled.
+  void leave(int job);
+
+  // Around a Create-Job: the job is made while no clean-up looks through
+  // the user's jobs for ones left without an id, since the job would be one
+  // of them until its id comes back. beginCreating waits for such a look to
+  // end; false when the call was given up meanwhile (nothing is to be made).
+  bool beginCreating(Connection& connection);
+  // The Create-Job's outcome: the job made (0 for none), or, when none was
+  // made, whether the server may have made one all the same, to be looked
+  // for by its title.
+  void endCreating(int job, bool perhapsMade, const std::string& title);
+
+  // Cancels the jobs left behind by earlier printouts; false when the server
+  // could not be asked, which leaves them for the next call.
+  bool cleanUp(Destination& destination);
+  // Starts cleaning up on a thread of its own, unless one is at it.
+  void cleanUpLater(const CupsLibrary& cups);
+
+  // The printer's end: what is left on the server, and a printout still in
+  // doubt (0 for none), get one last round of clean-up at once, waited for
+  // up to the answer limit. `cups` is null when libcups was never loaded.
+  void stop(const CupsLibrary* cups, int jobInDoubt);
+
+ private:
+  const std::chrono::milliseconds answerLimit_;
+
+  // What earlier printouts left on the server to cancel: jobs by their id,
+  // and titles of jobs that may have been made without their id coming back.
+  // A title is looked for again and again for a while (see titleLife),
+  // since a slow server may make the job late. Shared with the cleaning
+  // thread.
+  struct LeftTitle {
+    std::string title;
+    std::chrono::steady_clock::time_point since;
+  };
+  std::mutex leftMutex_;
+  std::condition_variable leftChanged_;
+  std::vector<int> jobsLeft_;
+  std::vector<LeftTitle> titlesLeft_;
+  // The ids of the jobs this printer made: never taken for one left behind.
+  std::vector<int> ownJobs_;
+  // A Create-Job is on its way, or the user's jobs are being looked
+  // through for the titles left (by the cleaning thread and a call at
+  // once, hence a count): never both at once, so that a job being made is
+  // never taken for one left behind.
+  bool creating_ = false;
+  int sweeps_ = 0;
+  bool cleaning_ = false;  // the cleaning thread runs
+  bool stopping_ = false;  // the printer is ending: one last round at once
+  // The printer has waited its last for the cleaning thread: the
+  // connection it talks on is given up, and it makes no new one.
+  bool abandoned_ = false;
+  Connection* cleanerConnection_ = nullptr;  // the cleaning thread's, while it has one
+  std::thread cleaner_;
+};
+
+}  // namespace piptub::printer
