@@ -25,7 +25,8 @@ void presentQuietly(ConsoleScreen& console) {
 
 }  // namespace
 
-int runOnTerminal(const char* programName, const std::function<void(ConsoleScreen&)>& program) {
+int runOnTerminal(const char* programName, const std::function<void(ConsoleScreen&)>& program,
+                  const printer::PrinterMaker& makePrinter) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "%s: standard input and output must be a terminal\n", programName);
     return 1;
@@ -47,6 +48,7 @@ int runOnTerminal(const char* programName, const std::function<void(ConsoleScree
     TerminalOptions options;
     options.programName = programName;
     options.hangupSignal = &hangupSignal;
+    options.makePrinter = makePrinter;
     TerminalDevice device(std::move(options));
     ConsoleScreen console(device);
     try {
