@@ -23,6 +23,14 @@ void presentQuietly(ConsoleScreen& console) {
   }
 }
 
+// The program ended by a hang-up. A terminal that went away without a signal
+// (closed under the program, its input at an end) ends it as the SIGHUP a
+// hang-up brings would: with the same status, 129 where SIGHUP is ignored.
+int hungUp(terminal::HangupSignal& hangupSignal) {
+  hangupSignal.takeAsHangup();
+  return 128 + hangupSignal.received();
+}
+
 }  // namespace
 
 int runOnTerminal(const char* programName, const std::function<void(ConsoleScreen&)>& program,
@@ -55,7 +63,7 @@ int runOnTerminal(const char* programName, const std::function<void(ConsoleScree
       program(console);
       console.present();
     } catch (const TerminalHangup&) {
-      status = 1;
+      status = hungUp(hangupSignal);
     } catch (const std::exception& error) {
       presentQuietly(console);
       message = error.what();
@@ -75,7 +83,7 @@ int runOnTerminal(const char* programName, const std::function<void(ConsoleScree
       device.close();
     }
   } catch (const TerminalHangup&) {
-    status = 1;
+    status = hungUp(hangupSignal);
   } catch (const std::exception& error) {
     message = error.what();
     status = 1;
