@@ -10,7 +10,7 @@ namespace {
 
 std::string record(const std::string& job) { return "\"" + job + "\",\"12-01-2026\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"; }
 
-TEST(WorkFileEntriesTest, NamesAreTakenAsTheFileDialogsTakeThem) {
+TEST(WorkFileReadingTest, NamesAreTakenAsTheFileDialogsTakeThem) {
   const std::pair<std::string, std::string> cases[] = {
       {"", "JOB.DAT"},
       {"WORK", "WORK.DAT"},
@@ -32,7 +32,7 @@ TEST(WorkFileEntriesTest, NamesAreTakenAsTheFileDialogsTakeThem) {
   EXPECT_EQ(bareName("JOB.DAT"), "JOB.DAT");
 }
 
-TEST(WorkFileEntriesTest, ReadsEveryRecordAndFindsANameThatDiffersInCase) {
+TEST(WorkFileReadingTest, ReadsEveryRecordAndFindsANameThatDiffersInCase) {
   TempFolder folder;
   std::string data;
   for (int entry = 1; entry <= 501; ++entry) data += record("task " + std::to_string(entry));
@@ -47,7 +47,7 @@ TEST(WorkFileEntriesTest, ReadsEveryRecordAndFindsANameThatDiffersInCase) {
   EXPECT_EQ(contents.path.filename(), "work.dat");
 }
 
-TEST(WorkFileEntriesTest, FailuresCarryTheCodeAndStepOfTheProgramsReader) {
+TEST(WorkFileReadingTest, FailuresCarryTheCodeAndStepOfTheProgramsReader) {
   TempFolder folder;
   folder.write("SHORT.DAT", record("one") + "\"two\",\"12-01-2026\"\r\n");
   std::filesystem::create_directory(folder / "FOLDER.DAT");
@@ -71,7 +71,7 @@ TEST(WorkFileEntriesTest, FailuresCarryTheCodeAndStepOfTheProgramsReader) {
   }
 }
 
-TEST(WorkFileEntriesTest, EveryShapeOfFileReadsToItsEntriesOrTo62At815) {
+TEST(WorkFileReadingTest, EveryShapeOfFileReadsToItsEntriesOrTo62At815) {
   TempFolder folder;
   for (const WorkFileShape& shape : workFileShapes()) {
     folder.write("JOB.DAT", shape.bytes);
