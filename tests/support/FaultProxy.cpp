@@ -231,19 +231,21 @@ class FaultProxy::Link {
     return sendUpstream(out);
   }
 
-  // Forwards request bytes up to the stall point, if any; false when the
-  // server has gone.
+  // Forwards request bytes up to the stall or closing point, if any; false
+  // when the server has gone or the link is to close.
   bool sendUpstream(const std::string& bytes) {
     if (bytes.empty() || swallowing_) return true;
     const Fault fault = proxy_.fault();
-    const std::size_t allowed =
-        proxy_.countRequestBytes(bytes.size(), fault.kind == Kind::stallAfterBytes ? fault.bytes : SIZE_MAX);
-    if (allowed < bytes.size()) {
+    const bool counted = fault.kind == Kind::stallAfterBytes || fault.kind == Kind::closeAfterBytes;
+    const std::size_t allowed = proxy_.countRequestBytes(bytes.size(), counted ? fault.bytes : SIZE_MAX);
+    const bool cut = allowed < bytes.size();
+    if (cut) {
       proxy_.markStruck();
       swallowing_ = true;  // still both ways from here
     }
     if (server_ < 0) return false;
-    return sendAll(server_, bytes.data(), allowed);
+    const bool sent = sendAll(server_, bytes.data(), allowed);
+    return sent && !(cut && fault.kind == Kind::closeAfterBytes);  // closed: the link ends
   }
 
   enum class State { idle, head, body, chunkSize, chunkData, chunkEnd, trailers };

@@ -46,6 +46,8 @@ class FaultProxy {
     stallAfterBytes,   // after `bytes` bytes of requests have been forwarded, the connection carrying
                        // them goes still both ways (it stays open)
     neverAnswer,       // request `request` is taken and never forwarded nor answered; its connection stays open
+    closeAfterBytes,   // after `bytes` bytes of requests have been forwarded, the connection carrying
+                       // them closes both ways, in the middle of its request
   };
   struct Fault {
     Kind kind = Kind::none;
@@ -61,6 +63,7 @@ class FaultProxy {
     static Fault closeAfter(int k) { return {Kind::closeAfter, k, {}, 0}; }
     static Fault stallAfterBytes(std::size_t n) { return {Kind::stallAfterBytes, 0, {}, n}; }
     static Fault neverAnswer(int k) { return {Kind::neverAnswer, k, {}, 0}; }
+    static Fault closeAfterBytes(std::size_t n) { return {Kind::closeAfterBytes, 0, {}, n}; }
   };
 
   explicit FaultProxy(Upstream upstream);
