@@ -26,6 +26,8 @@ struct CupsPrinter::Document {
   std::string text;  // the lines as text, for a destination that is no line printer
   std::vector<cups_option_t> options;
   const char* title = nullptr;
+  // The hold the job is released to: the user's own, if the options name one.
+  std::string holdAfterRelease = "no-hold";
 
   std::string_view bytes(const std::string& lines) const { return raw ? std::string_view(lines) : text; }
 };
@@ -53,8 +55,8 @@ CupsPrinter::CupsPrinter(Settings settings) : settings_(std::move(settings)), cl
 // learnt what became of its job) has its job cancelled like an abandoned
 // one (see LeftJobCleaner::stop).
 CupsPrinter::~CupsPrinter() {
-  cleaner_.stop(library_.get(), jobInDoubt_);
-  jobInDoubt_ = 0;
+  cleaner_.stop(library_.get(), doubt_);
+  doubt_ = {};
 }
 
 const CupsLibrary* CupsPrinter::library() {
@@ -65,9 +67,10 @@ const CupsLibrary* CupsPrinter::library() {
   return library_.get();
 }
 
-int CupsPrinter::withDestination(const CupsLibrary& cups, const std::function<int(Destination&)>& work) {
-  return callServer(cups, CallWatch{settings_.answerLimit, settings_.keyboardInterval, settings_.escapeTyped}, work,
-                    escaped_);
+int CupsPrinter::withDestination(const CupsLibrary& cups, const std::function<int(Destination&)>& work,
+                                 std::chrono::milliseconds limit) {
+  const auto answerLimit = limit.count() > 0 ? limit : settings_.answerLimit;
+  return callServer(cups, CallWatch{answerLimit, settings_.keyboardInterval, settings_.escapeTyped}, work, lastCall_);
 }
 
 int CupsPrinter::check(Destination& destination) {
@@ -117,9 +120,8 @@ int CupsPrinter::submit(Destination& destination) {
 
   const Document document = documentFor(destination, info);
   int code = 0;
-  const int jobId = createJob(destination, info, document, code);
-  if (!jobId) return code;
-  return sendDocument(destination, info, document, jobId);
+  if (!createJob(destination, info, document, code)) return code;
+  return sendDocument(destination, info, document);
 }
 
 CupsPrinter::Document CupsPrinter::documentFor(Destination& destination, cups_dinfo_t* info) const {
@@ -127,19 +129,22 @@ CupsPrinter::Document CupsPrinter::documentFor(Destination& destination, cups_di
   // them as text, with the layout's options first and then the
   // destination's own (the user's lpoptions among them), as lp sends a text
   // file.
+  // Either way the job is made held, until its document is confirmed.
   Document document;
   document.raw = takesRawLines(destination, info);
+  std::vector<cups_option_t>& options = document.options;
+  auto add = [&](const char* name, const char* value) {
+    for (const cups_option_t& option : options)
+      if (std::strcmp(option.name, name) == 0) return;
+    options.push_back(cups_option_t{const_cast<char*>(name), const_cast<char*>(value)});
+  };
+  add("job-hold-until", heldUntilReleased);
   if (!document.raw) {
     document.text = plainTextJob(job_);
-    std::vector<cups_option_t>& options = document.options;
-    auto add = [&](const char* name, const char* value) {
-      for (const cups_option_t& option : options)
-        if (std::strcmp(option.name, name) == 0) return;
-      options.push_back(cups_option_t{const_cast<char*>(name), const_cast<char*>(value)});
-    };
     for (const auto& [name, value] : textLayout()) add(name.c_str(), value.c_str());
     for (int i = 0; i < destination.dest->num_options; ++i)
       add(destination.dest->options[i].name, destination.dest->options[i].value);
+    if (const char* hold = destination.option("job-hold-until")) document.holdAfterRelease = hold;
   }
   document.title = title_.empty() ? settings_.jobTitle.c_str() : title_.c_str();
   return document;
@@ -154,30 +159,42 @@ int CupsPrinter::createJob(Destination& destination, cups_dinfo_t* info, const D
     code = errors::deviceTimeout;
     return 0;
   }
+  // The job is known by its name, its user and the time the server made it.
+  JobIdentity job;
+  job.name = document.title;
+  job.user = destination.cups.user();
+  job.madeFrom = serverClock(destination);
   int jobId = 0;
   connection.asking();
   std::vector<cups_option_t> options = document.options;
   ipp_status_t status = destination.cups.createDestJob(destination.http, destination.dest, info, &jobId, document.title,
                                                        static_cast<int>(options.size()), options.data());
   const bool made = status <= IPP_STATUS_OK_CONFLICTING && jobId > 0;
+  if (made) {
+    job.id = jobId;
+    job.madeUntil = serverClock(destination);
+  }
   // A refusal the server gave made no job. Without an answer the server
   // may have made one all the same, whose id never came: it is looked for
-  // by its title.
-  cleaner_.endCreating(made ? jobId : 0, !made && status != IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS, document.title);
+  // by its name and time.
+  cleaner_.endCreating(job, !made && status != IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS);
   if (!made) {
     code = status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? errors::deviceTimeout : errors::deviceFault;
     return 0;
   }
+  // From here the document may reach the server without its answer coming
+  // back: until it is confirmed, the job is in doubt.
+  doubt_ = job;
+  releaseSent_ = false;
+  holdAfterRelease_ = document.holdAfterRelease;
   return jobId;
 }
 
-int CupsPrinter::sendDocument(Destination& destination, cups_dinfo_t* info, const Document& document, int jobId) {
+int CupsPrinter::sendDocument(Destination& destination, cups_dinfo_t* info, const Document& document) {
   const CupsLibrary& cups = destination.cups;
   http_t* const http = destination.http;
   Connection& connection = destination.connection;
-  // From here the document may reach the server without its answer coming
-  // back: until it is confirmed, the job is in doubt.
-  jobInDoubt_ = jobId;
+  const int jobId = doubt_.id;
   if (connection.gaveUp()) return errors::deviceTimeout;
   connection.asking();
   if (cups.startDestDocument(http, destination.dest, info, jobId, document.title,
@@ -195,34 +212,49 @@ int CupsPrinter::sendDocument(Destination& destination, cups_dinfo_t* info, cons
   const bool finished = cups.finishDestDocument(http, destination.dest, info) <= IPP_STATUS_OK_CONFLICTING &&
                         cups.lastStatus(http) == HTTP_STATUS_OK;
   if (connection.silenced()) return errors::deviceTimeout;
-  // Confirmed in the instant of an Esc, the job is handed over all the same.
   if (!written || !finished) return connection.gaveUp() ? errors::deviceTimeout : errors::deviceFault;
+  // The document is whole: the job may print. Released in the instant of an
+  // Esc, the job is handed over all the same.
+  releaseSent_ = !connection.gaveUp();
+  if (!releaseJob(destination, jobId, holdAfterRelease_))
+    return connection.gaveUp() ? errors::deviceTimeout : errors::deviceFault;
   connection.handedOver();
-  jobInDoubt_ = 0;
+  doubt_ = {};
   return 0;
 }
 
-int CupsPrinter::settle(const CupsLibrary& cups) {
-  const int job = jobInDoubt_;
+int CupsPrinter::settle(const CupsLibrary& cups, std::chrono::milliseconds limit) {
+  const JobIdentity job = doubt_;
   JobFate fate = JobFate::unknown;
-  const int code = withDestination(cups, [&](Destination& destination) {
-    fate = askAbout(destination, job);
-    if (fate == JobFate::incomplete) {
-      // Cancelled, it will not print. A cancel refused is asked after again:
-      // the job may have become whole, or ended, meanwhile.
-      if (cancelJob(destination, job))
-        fate = JobFate::wontPrint;
-      else if ((fate = askAbout(destination, job)) == JobFate::incomplete)
-        fate = JobFate::unknown;
-    }
-    return fate == JobFate::unknown ? errors::deviceFault : 0;
-  });
+  const int code = withDestination(
+      cups,
+      [&](Destination& destination) {
+        fate = askAbout(destination, job);
+        // Gone, a job never released cannot have printed; released, it may
+        // have before the server lost it, and is never sent again.
+        if (fate == JobFate::gone) fate = releaseSent_ ? JobFate::unknown : JobFate::wontPrint;
+        if (fate == JobFate::held) {
+          // Whole but not yet let go: it prints once released.
+          releaseSent_ = true;
+          fate = releaseJob(destination, job.id, holdAfterRelease_) ? JobFate::willPrint : JobFate::unknown;
+        }
+        if (fate == JobFate::incomplete) {
+          // Cancelled, it will not print. A cancel refused is asked after
+          // again: the job may have become whole, or ended, meanwhile.
+          if (cancelJob(destination, job.id))
+            fate = JobFate::wontPrint;
+          else if ((fate = askAbout(destination, job)) != JobFate::willPrint && fate != JobFate::wontPrint)
+            fate = JobFate::unknown;
+        }
+        return fate == JobFate::unknown ? errors::deviceFault : 0;
+      },
+      limit);
   switch (fate) {
     case JobFate::willPrint:
-      jobInDoubt_ = 0;
+      doubt_ = {};
       return 0;
     case JobFate::wontPrint:
-      jobInDoubt_ = 0;
+      doubt_ = {};
       return errors::deviceFault;
     default:
       return code ? code : errors::deviceFault;
@@ -238,22 +270,25 @@ int CupsPrinter::finish() {
   if (!cups) return errors::deviceFault;
   PipeSignalHeld held;
   int code = 0;
-  if (jobInDoubt_) {
+  if (doubt_) {
     // Sent again after a fault: the job sent before may print after all, and
     // the printout must not print twice.
-    code = settle(*cups);
+    code = settle(*cups, settings_.answerLimit);
     if (code == 0) {
       endPrintout();
       return 0;
     }
   }
-  if (!jobInDoubt_) {
+  if (!doubt_) {
     code = withDestination(*cups, [&](Destination& destination) {
       int checked = check(destination);
       return checked ? checked : submit(destination);
     });
-    // The document went without its answer: what the server did decides.
-    if (code && jobInDoubt_ && !escaped_ && settle(*cups) == 0) code = 0;
+    // The document went without its answer: what the server did decides,
+    // asked within what the server's silence left of the answer limit.
+    const auto left =
+        settings_.answerLimit - std::chrono::duration_cast<std::chrono::milliseconds>(lastCall_.silence);
+    if (code && doubt_ && !lastCall_.escaped && left.count() > 0 && settle(*cups, left) == 0) code = 0;
   }
   checkNeeded_ = code != 0;
   if (code == 0) {
@@ -271,9 +306,9 @@ void CupsPrinter::endPrintout() {
 }
 
 void CupsPrinter::cancel() {
-  if (jobInDoubt_) {
-    cleaner_.leave(jobInDoubt_);
-    jobInDoubt_ = 0;
+  if (doubt_) {
+    cleaner_.leave(doubt_);
+    doubt_ = {};
   }
   endPrintout();
   if (library_) cleaner_.cleanUpLater(*library_);

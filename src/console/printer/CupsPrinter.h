@@ -42,14 +42,20 @@ struct CupsLibrary;
 // shows at the line where it is seen.
 //
 // What the printout's end reports is what the server did: 0 once the server
-// confirmed the job and its document; a printer message only when no copy of
-// the printout will print. When the answer to the document does not come
-// (the connection dropped, or the server fell silent), the job is asked
-// after by its id on a fresh connection before anything is reported: a job
-// that has its document is reported as printed, one that is incomplete is
-// cancelled before the printer message (24 after a silence, else 25) shows,
-// and one that cannot be asked after stays in doubt, so that the retry asks
-// again instead of sending a second copy.
+// confirmed the job, its document and its release; a printer message only
+// when no copy of the printout will print. The job is made held (see
+// heldUntilReleased) and released once its document is confirmed, so that
+// a job whose document went without an answer prints only when the program
+// lets it. When an answer does not come (the connection dropped, or the
+// server fell silent), the job is asked after on a fresh connection before
+// anything is reported, within what is left of the answer limit: a job that
+// has its document is released and reported as printed, one that is
+// incomplete is cancelled before the printer message (24 after a silence,
+// else 25) shows, and one that cannot be asked after stays in doubt, so
+// that the retry asks again instead of sending a second copy. A job the
+// server no longer has (or whose id went to another job) is sent again
+// only when it was never released: released, it may have printed before
+// the server lost it, and it stays in doubt.
 //
 // Each call to the server is watched (see callServer): given up with 24
 // once the server has sent nothing for the answer limit, or at once for an
@@ -94,23 +100,28 @@ class CupsPrinter : public PrinterPort {
   struct Document;
 
   const CupsLibrary* library();
-  // Runs `work` on a call to the server (see callServer).
-  int withDestination(const CupsLibrary& cups, const std::function<int(Destination&)>& work);
+  // Runs `work` on a call to the server (see callServer), waiting on a
+  // silent server for the answer limit or for `limit` when it is given.
+  int withDestination(const CupsLibrary& cups, const std::function<int(Destination&)>& work,
+                      std::chrono::milliseconds limit = {});
   // Looks the destination up afresh, after the clean-up of what earlier
   // printouts left, and tells whether it can take the job.
   int check(Destination& destination);
   int submit(Destination& destination);
   // The printout's document and job options as the destination takes them.
   Document documentFor(Destination& destination, cups_dinfo_t* info) const;
-  // Makes the job: its id, or 0 with `code` set to the printer code.
+  // Makes the job, held: its id, or 0 with `code` set to the printer code.
   int createJob(Destination& destination, cups_dinfo_t* info, const Document& document, int& code);
-  // Sends the document of the job made; 0 once the server confirmed it.
-  int sendDocument(Destination& destination, cups_dinfo_t* info, const Document& document, int jobId);
-  // Finds out on a fresh connection what became of the printout's job whose
-  // document was sent without an answer: 0 when it will print; otherwise a
-  // printer code, the job cancelled when it was incomplete, and still in
-  // doubt only when the server could not tell.
-  int settle(const CupsLibrary& cups);
+  // Sends the document of the job made and releases the job; 0 once the
+  // server confirmed both.
+  int sendDocument(Destination& destination, cups_dinfo_t* info, const Document& document);
+  // Finds out on a fresh connection, waiting at most `limit` on a silent
+  // server, what became of the printout's job whose document or release
+  // went without an answer: 0 when it will print (released now if need
+  // be); otherwise a printer code, the job cancelled when it was
+  // incomplete, and still in doubt when the server could not tell or the
+  // job may have printed.
+  int settle(const CupsLibrary& cups, std::chrono::milliseconds limit);
   void endPrintout();
 
   Settings settings_;
@@ -122,10 +133,13 @@ class CupsPrinter : public PrinterPort {
   std::string job_;    // its lines so far
   DestinationCheck destination_;
   bool checkNeeded_ = true;
-  bool escaped_ = false;  // the last call was given up for an Esc
-  // The printout's job on the server, made by a call whose document went
-  // unconfirmed: settled before the printout is reported or sent again.
-  int jobInDoubt_ = 0;
+  CallEnd lastCall_;  // how the last call to the server ended
+  // The printout's job on the server, made by a call whose document or
+  // release went unconfirmed: settled before the printout is reported or
+  // sent again.
+  JobIdentity doubt_;
+  bool releaseSent_ = false;  // its release went to the server
+  std::string holdAfterRelease_;  // the hold it is released to
   LeftJobCleaner cleaner_;
 };
 

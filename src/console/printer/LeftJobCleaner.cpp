@@ -19,7 +19,7 @@ LeftJobCleaner::~LeftJobCleaner() {
   if (cleaner_.joinable()) cleaner_.join();
 }
 
-void LeftJobCleaner::leave(int job) {
+void LeftJobCleaner::leave(const JobIdentity& job) {
   {
     std::lock_guard lock(leftMutex_);
     jobsLeft_.push_back(job);
@@ -38,79 +38,90 @@ bool LeftJobCleaner::beginCreating(Connection& connection) {
   return true;
 }
 
-void LeftJobCleaner::endCreating(int job, bool perhapsMade, const std::string& title) {
+void LeftJobCleaner::endCreating(const JobIdentity& job, bool perhapsMade) {
   {
     std::lock_guard lock(leftMutex_);
     creating_ = false;
-    if (job > 0) ownJobs_.push_back(job);
-    if (job <= 0 && perhapsMade) titlesLeft_.push_back(LeftTitle{title, std::chrono::steady_clock::now()});
+    if (job) ownJobs_.push_back(job.id);
+    if (!job && perhapsMade) titlesLeft_.push_back(LeftTitle{job, std::chrono::steady_clock::now()});
   }
   leftChanged_.notify_all();
 }
 
 bool LeftJobCleaner::cleanUp(Destination& destination) {
-  const CupsLibrary& cups = destination.cups;
-  Connection& connection = destination.connection;
-  std::vector<int> jobs;
-  std::vector<std::string> titles;
+  std::vector<JobIdentity> jobs;
+  std::vector<LeftTitle> titles;
   {
     std::lock_guard lock(leftMutex_);
     jobs.swap(jobsLeft_);
-    for (const LeftTitle& left : titlesLeft_) titles.push_back(left.title);
+    titles = titlesLeft_;
   }
-  std::vector<int> keptJobs;
-  for (int job : jobs) {
-    if (cancelJob(destination, job)) continue;
-    // A cancel refused is fine for a job that has ended or is gone.
-    const JobFate fate = askAbout(destination, job);
-    if (fate == JobFate::incomplete || fate == JobFate::unknown) keptJobs.push_back(job);
-  }
-  bool swept = titles.empty();
+  const std::vector<JobIdentity> keptJobs = cancelJobs(destination, jobs);
   const auto sweptAt = std::chrono::steady_clock::now();
-  if (!titles.empty()) {
-    std::vector<int> own;
-    bool sweeping = false;
-    {
-      std::unique_lock lock(leftMutex_);
-      while (creating_ && !connection.gaveUp()) {
-        connection.asking();
-        leftChanged_.wait_for(lock, std::chrono::milliseconds(50));
-      }
-      sweeping = !connection.gaveUp();
-      if (sweeping) ++sweeps_;
-      own = ownJobs_;
-    }
-    if (sweeping) {
-      // The user's own jobs not yet done, of a title left behind, that hold
-      // no document and are none of this printer's known jobs: made by a
-      // Create-Job whose answer never came.
-      cups_job_t* list = nullptr;
-      connection.asking();
-      const int count = cups.getJobs(destination.http, &list, nullptr, 1, CUPS_WHICHJOBS_ACTIVE);
-      swept = count >= 0 && !connection.gaveUp();
-      for (int i = 0; i < count; ++i) {
-        const cups_job_t& job = list[i];
-        const bool waiting = job.state == IPP_JSTATE_PENDING || job.state == IPP_JSTATE_HELD;
-        if (waiting && job.size == 0 && job.title && std::find(own.begin(), own.end(), job.id) == own.end() &&
-            std::find(titles.begin(), titles.end(), job.title) != titles.end())
-          swept = cancelJob(destination, job.id) && swept;
-      }
-      if (list) cups.freeJobs(count, list);
-    }
-    if (sweeping) {
-      {
-        std::lock_guard lock(leftMutex_);
-        --sweeps_;
-      }
-      leftChanged_.notify_all();
-    }
-  }
+  const bool swept = titles.empty() || sweepTitles(destination, titles);
   std::lock_guard lock(leftMutex_);
   jobsLeft_.insert(jobsLeft_.end(), keptJobs.begin(), keptJobs.end());
   // A title is forgotten once it has been looked for through its life.
   if (swept)
     std::erase_if(titlesLeft_, [&](const LeftTitle& left) { return sweptAt - left.since >= titleLife(answerLimit_); });
   return keptJobs.empty() && swept;
+}
+
+std::vector<JobIdentity> LeftJobCleaner::cancelJobs(Destination& destination, const std::vector<JobIdentity>& jobs) {
+  std::vector<JobIdentity> kept;
+  for (const JobIdentity& job : jobs) {
+    // A job the server no longer has, or whose id went to another job, is
+    // none of the program's to cancel.
+    const JobFate fate = askAbout(destination, job);
+    if (fate == JobFate::gone || fate == JobFate::wontPrint) continue;
+    if (fate != JobFate::unknown && cancelJob(destination, job.id)) continue;
+    // A cancel refused is fine for a job that has ended or is gone.
+    const JobFate after = fate == JobFate::unknown ? fate : askAbout(destination, job);
+    if (after == JobFate::incomplete || after == JobFate::held || after == JobFate::unknown) kept.push_back(job);
+  }
+  return kept;
+}
+
+bool LeftJobCleaner::sweepTitles(Destination& destination, const std::vector<LeftTitle>& titles) {
+  const CupsLibrary& cups = destination.cups;
+  Connection& connection = destination.connection;
+  std::vector<int> own;
+  {
+    std::unique_lock lock(leftMutex_);
+    while (creating_ && !connection.gaveUp()) {
+      connection.asking();
+      leftChanged_.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    if (connection.gaveUp()) return false;
+    ++sweeps_;
+    own = ownJobs_;
+  }
+  // The user's own jobs not yet done, of a title left behind and made since
+  // it was sent, that hold no document and are none of this printer's known
+  // jobs: made by a Create-Job whose answer never came.
+  auto leftBehind = [&](const cups_job_t& job) {
+    if (!job.title || !job.user || std::find(own.begin(), own.end(), job.id) != own.end()) return false;
+    for (const LeftTitle& left : titles)
+      if (left.job.name == job.title && left.job.user == job.user && job.creation_time >= left.job.madeFrom - 1)
+        return true;
+    return false;
+  };
+  cups_job_t* list = nullptr;
+  connection.asking();
+  const int count = cups.getJobs(destination.http, &list, nullptr, 1, CUPS_WHICHJOBS_ACTIVE);
+  bool swept = count >= 0 && !connection.gaveUp();
+  for (int i = 0; i < count; ++i) {
+    const cups_job_t& job = list[i];
+    const bool waiting = job.state == IPP_JSTATE_PENDING || job.state == IPP_JSTATE_HELD;
+    if (waiting && job.size == 0 && leftBehind(job)) swept = cancelJob(destination, job.id) && swept;
+  }
+  if (list) cups.freeJobs(count, list);
+  {
+    std::lock_guard lock(leftMutex_);
+    --sweeps_;
+  }
+  leftChanged_.notify_all();
+  return swept;
 }
 
 void LeftJobCleaner::cleanUpLater(const CupsLibrary& cups) {
@@ -123,20 +134,22 @@ void LeftJobCleaner::cleanUpLater(const CupsLibrary& cups) {
       // SIGPIPE stays held on this thread for its whole life.
       holdPipeSignalForGood();
       // Round after round: at once while jobs are left, every sweep interval
-      // while only titles are, until nothing is left, the server cannot be
-      // reached, or the printer ends (after one last round). The end is told
+      // while only titles are or the server did not answer, until nothing is
+      // left or the printer ends (after one last round). The end is told
       // under the same lock as the last look, so that what a cancel leaves
       // meanwhile is taken up by this thread or by a new one.
       for (bool first = true, cleaned = true, last = false;; first = false) {
         {
           std::unique_lock held(leftMutex_);
           auto nothingLeft = [&] { return jobsLeft_.empty() && titlesLeft_.empty(); };
-          if ((!first && (!cleaned || last)) || nothingLeft() || abandoned_) {
+          if ((!first && last) || nothingLeft() || abandoned_) {
             cleaning_ = false;
             leftChanged_.notify_all();  // the printer's end may wait for it
             return;
           }
-          if (!first && jobsLeft_.empty())
+          if (!first && !cleaned)
+            leftChanged_.wait_for(held, sweepInterval(answerLimit_), [&] { return stopping_; });
+          else if (!first && jobsLeft_.empty())
             leftChanged_.wait_for(held, sweepInterval(answerLimit_), [&] { return stopping_ || !jobsLeft_.empty(); });
           last = stopping_;
         }
@@ -169,7 +182,7 @@ void LeftJobCleaner::cleanUpLater(const CupsLibrary& cups) {
 // held longer by a server that keeps trickling its answers; then its
 // connection is given up, which ends its waits at once, and the thread is
 // joined, so that nothing talks to the server from an ended printer.
-void LeftJobCleaner::stop(const CupsLibrary* cups, int jobInDoubt) {
+void LeftJobCleaner::stop(const CupsLibrary* cups, const JobIdentity& jobInDoubt) {
   {
     std::lock_guard lock(leftMutex_);
     stopping_ = true;

@@ -156,8 +156,8 @@ const char* Destination::option(const char* name) const {
 // the user's lpoptions are read afresh for each call. The thread inherits
 // the held SIGPIPE.
 int callServer(const CupsLibrary& cups, const CallWatch& watch, const std::function<int(Destination&)>& work,
-               bool& escaped) {
-  escaped = false;
+               CallEnd& end) {
+  end = CallEnd{};
   Connection connection(cups, watch.answerLimit);
   std::thread talker;
   try {
@@ -181,7 +181,7 @@ int callServer(const CupsLibrary& cups, const CallWatch& watch, const std::funct
   try {
     while (!connection.waitFor(watch.keyboardInterval)) {
       if (watch.escapeTyped && watch.escapeTyped()) {
-        escaped = true;
+        end.escaped = true;
         connection.giveUp();
         break;
       }
@@ -196,6 +196,7 @@ int callServer(const CupsLibrary& cups, const CallWatch& watch, const std::funct
     throw;
   }
   talker.join();
+  end.silence = connection.silence();
   return connection.code();
 }
 

@@ -128,10 +128,17 @@ struct CallWatch {
   const std::function<bool()>& escapeTyped;
 };
 
+// How a call ended, besides its code.
+struct CallEnd {
+  bool escaped = false;  // given up for an Esc
+  // How long the server had sent nothing when the call ended.
+  Connection::Clock::duration silence{};
+};
+
 // Connects to the server and runs `work` on a thread of its own while the
 // caller's thread watches the wait; the work's code, or 24 when the wait on
-// the server was given up (`escaped` tells whether for an Esc).
+// the server was given up.
 int callServer(const CupsLibrary& cups, const CallWatch& watch, const std::function<int(Destination&)>& work,
-               bool& escaped);
+               CallEnd& end);
 
 }  // namespace piptub::printer

@@ -188,7 +188,7 @@ TEST_F(CupsPrinterTest, AServerThatStopsAnsweringTimesOutAndTheRetryGivesOneJob)
 // after the job the server cannot be reached (CUPS_SERVER, read afresh at
 // each call, names a silent one by then): the job stays in doubt and the
 // printout ends in 24. Sent again once the server answers, the printout is
-// found printed: no second job.
+// found whole and let print: no second job.
 TEST_F(CupsPrinterTest, ARetryAfterAnAnswerThatNeverCameFindsThePrintoutPrintedAndSendsNoSecondCopy) {
   FaultProxy proxy(FaultProxy::Upstream::unixSocket(server.socket()));
   SilentServer silent;
@@ -207,7 +207,8 @@ TEST_F(CupsPrinterTest, ARetryAfterAnAnswerThatNeverCameFindsThePrintoutPrintedA
   ::setenv("CUPS_SERVER", proxy.address().c_str(), 1);
   proxy.set(FaultProxy::Fault::passAll());
   EXPECT_EQ(late.finish(), 0);
-  EXPECT_EQ(proxy.requestLines(), std::vector<std::string>{"POST /jobs/ HTTP/1.1"});  // it only asked
+  // It only asked about the job and released it: nothing went to the queue.
+  EXPECT_EQ(proxy.requestLines(), (std::vector<std::string>{"POST /jobs/ HTTP/1.1", "POST /jobs/ HTTP/1.1"}));
   ASSERT_TRUE(server.waitUntilIdle());
   EXPECT_EQ(server.printed(), "one\r\n");
   ASSERT_EQ(server.jobs("Test").size(), 1u);
