@@ -13,10 +13,12 @@
 #include "commandline/WorkFileEntries.h"
 #include "commandline/caldav/CalendarCollection.h"
 #include "commandline/caldav/CurlLibrary.h"
+#include "commandline/caldav/LoginFile.h"
 #include "commandline/caldav/XmlLibrary.h"
 #include "commandline/icalendar/CalendarReading.h"
 #include "commandline/icalendar/IcalLibrary.h"
 #include "commandline/icalendar/TodoMapping.h"
+#include "commandline/sync/PrivateFolder.h"
 #include "commandline/sync/SyncPlan.h"
 #include "commandline/sync/SyncRun.h"
 #include "commandline/sync/SyncState.h"
@@ -93,6 +95,8 @@ class IcalMapping : public sync::TodoMapping {
     sync::TodoReading reading;
     reading.entry = icalendar::entryFromTodo(ical_, todos.front(), now_).entry;
     reading.done = icalendar::stateOf(ical_, todos.front()) != icalendar::TodoState::open;
+    if (icalproperty* uid = ical_.firstProperty(todos.front(), ICAL_UID_PROPERTY))
+      if (const char* text = ical_.uidOf(uid)) reading.uid = text;
     return reading;
   }
   std::string applied(const std::string& text, const TaskEntry& entry) const override {
@@ -276,17 +280,40 @@ struct Progress {
   }
 };
 
-// The login file, and a warning when others may read the password in it.
-void checkNetrc(Context& context) {
-  std::string file;
-  if (const char* netrc = std::getenv("NETRC"); netrc && *netrc)
-    file = netrc;
-  else if (const char* home = std::getenv("HOME"); home && *home)
-    file = std::string(home) + "/.netrc";
-  struct stat status {};
-  if (!file.empty() && ::stat(file.c_str(), &status) == 0 && (status.st_mode & 077))
-    context.err << name << ": warning: other users can read " << file << " and the password in it; chmod 600 "
-                << file << '\n';
+// The state folder and both copies of the state; a word on standard error
+// for a copy written again from the other. Empty, or why the sync must not go on.
+std::string openState(sync::PrivateFolder& folder, const std::string& stateName, sync::StateReading& reading,
+                      Context& context) {
+  const std::filesystem::path path = sync::stateFolder();
+  if (path.empty()) return "--sync keeps its state in $XDG_STATE_HOME or $HOME, and neither is set";
+  if (std::string problem = folder.open(path); !problem.empty()) return problem;
+  reading = sync::readState(folder, stateName);
+  if (reading.kind == sync::StateReading::Kind::refused) return reading.damage;
+  for (const std::string& repaired : reading.repaired) context.err << name << ": " << (path / repaired).string() << '\n';
+  return {};
+}
+
+// What pairing without a state cost, for standard error: to-dos that no entry
+// stands for are taken in and entries that no to-do stands for are sent, as
+// what was deleted on one side cannot be told from what was added on the other.
+std::string costOfNoState(const sync::Plan& plan) {
+  int sent = 0, taken = 0;
+  for (const sync::Action& action : plan.actions) {
+    if (action.keptTwice || action.record >= 0) continue;
+    if (action.step == sync::Step::send) ++sent;
+    if (action.step == sync::Step::take) ++taken;
+  }
+  std::string cost;
+  if (plan.conflicts)
+    cost += plan.conflicts == 1 ? "1 entry differs from its to-do" : std::to_string(plan.conflicts) + " entries differ from their to-dos";
+  if (plan.conflicts) cost += " with nothing to say which side changed: named below, and left for --sync-keep";
+  if (taken || sent) {
+    if (!cost.empty()) cost += "; ";
+    cost += plural(taken, "to-do", "to-dos") + " that no entry stands for come in and " +
+            plural(sent, "entry", "entries") + " that no to-do stands for go out, as what was deleted on one "
+            "side since the last sync cannot be told from what was added on the other";
+  }
+  return cost.empty() ? "each entry and to-do paired as it is, so it cost nothing" : cost;
 }
 
 }  // namespace
@@ -322,11 +349,12 @@ int runCalendarSync(const Request& request, Context& context) {
     return fail(workFile + ": error " + std::to_string(errors::pathNotFound) + " - " +
                 std::to_string(openForReadingStep) + ": " + std::string(errorMeaning(errors::pathNotFound)));
 
-  const std::filesystem::path folder = sync::stateFolder();
-  if (folder.empty()) return fail("--sync keeps its state in $XDG_STATE_HOME or $HOME, and neither is set");
-  const std::filesystem::path stateFile = sync::stateFileFor(folder, contents.path, request.source);
-  sync::SyncState state;
-  if (!sync::readState(stateFile, state)) return fail(stateFile.string() + ": the state of the last sync cannot be read");
+  sync::PrivateFolder stateFolder;
+  const std::string stateName = sync::stateNameFor(contents.path, request.source);
+  sync::StateReading stateReading;
+  if (std::string problem = openState(stateFolder, stateName, stateReading, context); !problem.empty())
+    return fail(problem);
+  const sync::SyncState& state = stateReading.state;
 
   // Ctrl-C ends the request under way at once and the sync after it, which
   // still writes what it did. A connection the server drops while a request
@@ -347,7 +375,15 @@ int runCalendarSync(const Request& request, Context& context) {
     }
   } restore{previousInterrupt, previousPipe};
 
-  checkNetrc(context);
+  // The login file: refused when it is another user's; a warning when
+  // others can read it, or when its password would go out over plain http.
+  const LoginFile login = findLoginFile();
+  if (!login.refusal.empty()) return fail(login.refusal);
+  if (login.readableByOthers)
+    context.err << name << ": warning: other users can read " << login.path << " and the password in it; chmod 600 "
+                << login.path << '\n';
+  if (std::string warning = plainHttpWarning(request.source, login); !warning.empty())
+    context.err << name << ": " << warning << '\n';
   HttpSession http(*curl, interrupted);
   CalendarCollection collection(http, *xml, request.source);
   IcalMapping mapping(*ical, context.now);
@@ -362,7 +398,23 @@ int runCalendarSync(const Request& request, Context& context) {
     return fail(serverProblem(request.source, outcome));
 
   const std::vector<sync::EntryView> entryViews = sync::entryViews(contents.entries, mapping);
-  const sync::Plan plan = sync::planSync(entryViews, sync::todoViews(view.todos), state.pairs);
+  const sync::Keep keep = request.keep == SyncKeep::here    ? sync::Keep::here
+                          : request.keep == SyncKeep::there ? sync::Keep::there
+                          : request.keep == SyncKeep::both  ? sync::Keep::both
+                                                            : sync::Keep::none;
+  const sync::Plan plan = sync::planSync(entryViews, sync::todoViews(view.todos), state.pairs, keep);
+  // A state lost or damaged, or missing while both sides hold items: said,
+  // with what it cost.
+  if (stateReading.kind == sync::StateReading::Kind::lost ||
+      (stateReading.kind == sync::StateReading::Kind::none && !entryViews.empty() && !view.todos.empty())) {
+    const std::string what = stateReading.kind == sync::StateReading::Kind::lost
+                                 ? "is damaged (" + stateReading.damage + ")"
+                                 : "is missing (a first sync here, or the state folder " +
+                                       stateFolder.path().string() + " was deleted)";
+    context.err << name << ": the state of the last sync of " << fileName << " with " << request.source << ' '
+                << what << ": entries and to-dos are paired by content, by the UID piptub gave each to-do, and "
+                << "by task text and date entered; " << costOfNoState(plan) << '\n';
+  }
 
   if (!request.acceptEmpty)
     if (std::string stop = safetyStop(plan, state, view, entryViews, fileName, request.source); !stop.empty())
@@ -386,6 +438,7 @@ int runCalendarSync(const Request& request, Context& context) {
   }
 
   sync::SyncState next;
+  next.generation = state.generation;
   next.collection = collection.url();
   // With something left undone the token and ctag stay as they were, so the
   // next sync hears again of what this one saw: a to-do left out of a full
@@ -395,10 +448,11 @@ int runCalendarSync(const Request& request, Context& context) {
   next.pairs = std::move(outcome.pairs);
   int status = outcome.failures.empty() ? inStep : someFailed;
   if (next.pairs != state.pairs || next.syncToken != state.syncToken || next.ctag != state.ctag ||
-      next.collection != state.collection) {
-    if (int code = sync::writeState(stateFile, next)) {
-      context.err << name << ": " << stateFile.string() << ": error " << code
-                  << ": the state of this sync cannot be written; the next sync pairs entries and to-dos by content\n";
+      next.collection != state.collection || stateReading.kind == sync::StateReading::Kind::lost) {
+    if (int code = sync::writeState(stateFolder, stateName, next)) {
+      context.err << name << ": " << (stateFolder.path() / stateName).string() << ": error " << code
+                  << ": the state of this sync cannot be written; the next sync pairs entries and to-dos by what "
+                     "identifies them\n";
       status = someFailed;
     }
   }

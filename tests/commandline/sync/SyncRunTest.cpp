@@ -25,9 +25,10 @@ class LineMapping : public TodoMapping {
     return e.job + "|" + e.comments[0] + "|" + uid + "|";
   }
   std::optional<TodoReading> read(const std::string& text) const override {
-    const auto a = text.find('|'), b = text.find('|', a + 1);
+    const auto a = text.find('|'), b = text.find('|', a + 1), c = text.find('|', b + 1);
     if (a == std::string::npos || b == std::string::npos) return std::nullopt;
-    TodoReading reading{entry(text.substr(0, a), text.substr(a + 1, b - a - 1)), text.find("DONE") != std::string::npos};
+    TodoReading reading{entry(text.substr(0, a), text.substr(a + 1, b - a - 1)), text.find("DONE") != std::string::npos,
+                        c == std::string::npos ? std::string() : text.substr(b + 1, c - b - 1)};
     return reading;
   }
   std::string applied(const std::string& text, const TaskEntry& e) const override {
