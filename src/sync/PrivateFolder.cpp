@@ -41,17 +41,20 @@ PrivateFolder::~PrivateFolder() {
 std::string PrivateFolder::open(const std::filesystem::path& path) {
   path_ = path;
   const std::string name = path.string();
-  bool made = false;
   struct stat status {};
   if (::lstat(name.c_str(), &status) != 0) {
     if (errno != ENOENT) return name + ": " + std::strerror(errno);
     std::filesystem::path part;
     for (const auto& piece : path) {
       part /= piece;
-      if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+      if (::mkdir(part.c_str(), 0700) == 0) {
+        // mkdir() took the umask off 0700; a strict umask may have left
+        // less than the owner needs to go on.
+        if (::chmod(part.c_str(), 0700) != 0) return name + ": " + std::strerror(errno);
+      } else if (errno != EEXIST) {
         return name + ": the folder cannot be made: " + std::strerror(errno);
+      }
     }
-    made = true;
   } else if (S_ISLNK(status.st_mode)) {
     return name + " is a symbolic link, so it is not used: the sync keeps its state only in a folder of the "
                   "user's own, where nobody else can point it elsewhere";
@@ -64,8 +67,6 @@ std::string PrivateFolder::open(const std::filesystem::path& path) {
   }
   if (::fstat(fd_, &status) != 0) return name + ": " + std::strerror(errno);
   if (std::string problem = ownershipProblem(status, name, true); !problem.empty()) return problem;
-  // mkdir() took the umask off 0700; a strict umask may have left less.
-  if (made && ::fchmod(fd_, 0700) != 0) return name + ": " + std::strerror(errno);
   return {};
 }
 
