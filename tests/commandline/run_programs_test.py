@@ -17,9 +17,12 @@ import time
 import unittest
 import zoneinfo
 
+import quopri
+
 import icalendar
 
 PIPTUB, TUB_INFO, MAN_PAGE, VERSION, SAMPLE = sys.argv[1:6]
+CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "icalendar", "corpus")
 
 
 def record(job, dated="12-01-2026", due="", reference="", comments=()):
@@ -463,6 +466,87 @@ class ImportTest(FolderTest):
         self.import_ical("-", input=old)
         self.assertEqual(work_file_fields(self.read()),
                          [["old", "12-01-2026", "0115XX", "ABC", "", "note", "", "", "", ""]])
+
+def independent_text(data):
+    """A corpus file as the independent reader is given it: what the
+    standards leave to each reader read as the man page says the import reads
+    it (CR alone ends a line; vCalendar 1.0's quoted-printable values and
+    character sets decoded; a backslash before a character that needs no
+    escape left out)."""
+    text = re.sub(rb"\r(?!\n)", b"\r\n", data)
+    if b"\r\nVERSION:1.0\r\n" in text:
+        text = re.sub(rb"=\r\n", b"", text)  # soft line breaks
+        def decoded(match):
+            name, parameters, value = match.group(1), match.group(2).split(b";"), match.group(3)
+            charset = next((p[8:].decode() for p in parameters if p.upper().startswith(b"CHARSET=")), "utf-8")
+            value = quopri.decodestring(value).decode(charset).replace("\r\n", "\n")
+            value = value.replace("\\", "\\\\").replace(";", "\\;").replace(",", "\\,").replace("\n", "\\n")
+            return name + b":" + value.encode()
+        text = re.sub(rb"(?m)^([A-Z-]+);([^:\r\n]*QUOTED-PRINTABLE[^:\r\n]*):([^\r\n]*)", decoded, text)
+    return re.sub(rb"(?m)^((?:SUMMARY|DESCRIPTION)[;:][^\r\n]*)",
+                  lambda line: re.sub(rb"\\([^\\;,nN])", rb"\1", line.group(1)), text)
+
+
+def independent_reading(data):
+    """What python3-icalendar reads in a corpus file, as the entries the
+    man page's mapping gives (in UTC, each text short enough for its field),
+    and how many to-dos are completed, cancelled and unreadable."""
+    icalendar.cal.Todo.ignore_exceptions = True  # an unreadable value noted, as the import does
+    try:
+        calendar = icalendar.Calendar.from_ical(independent_text(data))
+    finally:
+        icalendar.cal.Todo.ignore_exceptions = False
+    day = lambda value: (value.astimezone(datetime.timezone.utc) if isinstance(value, datetime.datetime)
+                         and value.tzinfo else value)
+    entries, completed, cancelled, unreadable = [], 0, 0, 0
+    for todo in calendar.walk("VTODO"):
+        if "DUE" in {name for name, _ in todo.errors}:
+            unreadable += 1
+            continue
+        status = str(todo.get("STATUS", "")).upper()
+        if status == "CANCELLED":
+            cancelled += 1
+            continue
+        if status == "COMPLETED" or (status not in ("NEEDS-ACTION", "IN-PROCESS") and "COMPLETED" in todo):
+            completed += 1
+            continue
+        lines = str(todo.get("DESCRIPTION", "")).split("\n") if "DESCRIPTION" in todo else []
+        job = str(todo["SUMMARY"]) if "SUMMARY" in todo else lines.pop(0)
+        dated = day(todo.decoded("CREATED" if "CREATED" in todo else "DTSTAMP"))
+        due = day(todo.decoded("DUE")) if "DUE" in todo else None
+        fields = [job, dated.strftime("%m-%d-%Y"), due.strftime("%m%d%y") if due else "", "", ""]
+        fields += lines + [""] * (5 - len(lines))
+        entries.append([field.encode("cp437", "replace").decode("latin-1") for field in fields])
+    return entries, completed, cancelled, unreadable
+
+
+class CorpusTest(FolderTest):
+    def test_each_to_do_file_of_the_corpus_gives_what_an_independent_reader_reads_in_it(self):
+        names = sorted(os.listdir(CORPUS))
+        self.assertGreater(len(names), 10)
+        for name in names:
+            with self.subTest(file=name), open(os.path.join(CORPUS, name), "rb") as file:
+                data = file.read()
+                entries, completed, cancelled, unreadable = independent_reading(data)
+                work_file = os.path.join(self.folder.path, "JOB.DAT")
+                if os.path.exists(work_file):
+                    os.remove(work_file)
+                result = self.piptub("--import-ical", os.path.join(CORPUS, name))
+                line = (f"JOB.DAT: {len(entries)} to-do{'' if len(entries) == 1 else 's'} added, 0 already there, "
+                        f"{completed} completed left out" + (f", {cancelled} cancelled left out" if cancelled else "")
+                        + (f", {unreadable} unreadable left out" if unreadable else ""))
+                self.assertEqual((result.returncode, result.stdout.decode()), (1 if unreadable else 0, line + "\n"))
+                errors = result.stderr.decode().splitlines()
+                self.assertEqual(sum(error.endswith("; that to-do was not imported") for error in errors), unreadable)
+                try:
+                    data.decode("utf-8")
+                    self.assertEqual(len(errors), unreadable, errors)
+                except UnicodeDecodeError:
+                    self.assertEqual(sum("is not UTF-8" in error for error in errors), 1, errors)
+                with open(work_file, "rb") as file:
+                    self.assertEqual(work_file_fields(file.read()), entries)
+                again = self.piptub("--import-ical", os.path.join(CORPUS, name))
+                self.assertIn(f" 0 to-dos added, {len(entries)} already there,", again.stdout.decode())
 
 
 class FailureTest(FolderTest):
