@@ -105,13 +105,14 @@ bool keepsBlanks(const PlacedLine& line) {
   return isTodoText(line) || (line.todo >= 0 && line.name.substr(0, 9) == "X-PIPTUB-");
 }
 
-// vCalendar 1.0 values made iCalendar, invalid escapes of the to-dos' texts
+// Quoted-printable values and character sets (vCalendar 1.0) made iCalendar, invalid escapes of the to-dos' texts
 // mended, and another reader's notes kept apart from libical's own.
-void prepareLines(std::vector<PlacedLine>& lines, bool vcalendar, std::vector<TextProblem>& notes) {
+void prepareLines(std::vector<PlacedLine>& lines, std::vector<TextProblem>& notes) {
   for (PlacedLine& line : lines) {
     if (line.name == "BEGIN" || line.name == "END") continue;
+    // (Some programs write quoted-printable into iCalendar 2.0 too.)
     bool unreadable = false;
-    if (vcalendar) line.text = fromVcalendar(line.text, unreadable);
+    line.text = fromVcalendar(line.text, unreadable);
     if (line.name == "X-LIC-ERROR") {
       line.text = std::string(keptPrefix) + line.text;
       line.kept = true;
@@ -119,10 +120,10 @@ void prepareLines(std::vector<PlacedLine>& lines, bool vcalendar, std::vector<Te
     if (!isTodoText(line)) continue;
     const std::size_t valueAt = valueStartOf(line.text);
     const std::string value = line.text.substr(valueAt);
-    if (unreadable || !isUtf8(value))
-      notes.push_back(problemAt(line.line, line.name + " is not UTF-8" +
-                                               (vcalendar ? " nor in the character set it names" : "") +
-                                               ": what is not comes in as ?"));
+    if (unreadable)
+      notes.push_back(problemAt(line.line, line.name + " is not in the character set it names: what is not comes in as ?"));
+    else if (!isUtf8(value))
+      notes.push_back(problemAt(line.line, line.name + " is not UTF-8: what is not comes in as ?"));
     line.text = line.text.substr(0, valueAt) + withSoundEscapes(value);
   }
 }
@@ -359,17 +360,6 @@ ParsedCalendar refused(int line, std::string_view problem) {
   return parsed;
 }
 
-// Whether the first calendar says it is vCalendar 1.0.
-bool isVcalendar(const std::vector<PlacedLine>& lines) {
-  int depth = 0;
-  for (const PlacedLine& line : lines) {
-    if (line.name == "BEGIN") ++depth;
-    if (line.name == "END" && --depth == 0) return false;
-    if (depth == 1 && line.name == "VERSION") return rawValueOf(line.text) == "1.0";
-  }
-  return false;
-}
-
 }  // namespace
 
 bool namesTime(const icaltimetype& time) {
@@ -397,8 +387,7 @@ ParsedCalendar parseCalendar(const IcalLibrary& ical, std::string_view text) {
   if (std::optional<TextProblem> problem = structureProblem(lines)) return refused(problem->line, problem->problem);
 
   ParsedCalendar result;
-  result.vcalendar = isVcalendar(lines);
-  prepareLines(lines, result.vcalendar, result.notes);
+  prepareLines(lines, result.notes);
   std::vector<std::optional<TextProblem>> skipped(static_cast<std::size_t>(todoCount));
   result.root = parsed(ical, lines);
   if (result.root && hasLibicalNotes(ical, result.root.get())) {

@@ -24,10 +24,9 @@ struct ParsedCalendar {
   // it; COMPLETED without STATUS) that libical cannot read, or a date or
   // time that does not exist. The line is that property's.
   std::vector<TextProblem> skipped;
-  // Text of a to-do's SUMMARY or DESCRIPTION that is not UTF-8 (its other
-  // bytes come in as "?").
+  // Text of a to-do's SUMMARY or DESCRIPTION that is not UTF-8, or not in
+  // the character set it names (what is not comes in as "?").
   std::vector<TextProblem> notes;
-  bool vcalendar = false;  // read as vCalendar 1.0
 };
 
 // Reads iCalendar text as calendar programs write it (RFC 5545: UTF-8, CR LF
