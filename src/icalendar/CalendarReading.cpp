@@ -187,8 +187,7 @@ std::string problemOf(const IcalLibrary& ical, const std::string& line) {
 std::vector<std::set<std::string>> namesOfTodos(const std::vector<PlacedLine>& lines, int todoCount) {
   std::vector<std::set<std::string>> names(static_cast<std::size_t>(todoCount));
   for (const PlacedLine& line : lines)
-    if (line.todo >= 0 && !(line.name == "X-PIPTUB-DATED" && rawValueOf(line.text).empty()))
-      names[static_cast<std::size_t>(line.todo)].insert(line.name);
+    if (line.todo >= 0) names[static_cast<std::size_t>(line.todo)].insert(line.name);
   return names;
 }
 
@@ -280,8 +279,8 @@ void keepBlanks(const IcalLibrary& ical, icalcomponent* todo, const PlacedLine* 
   const std::string_view raw = rawValueOf(line->text);
   icalproperty* property = kept.property();
   if (isBlank(raw)) {
-    // (An empty value is as good as none.)
-    if (!property && !raw.empty()) kept.add(std::string(raw));
+    // (An empty text is as good as none; an empty field the export marked is that field.)
+    if (!property && (!raw.empty() || line->name.substr(0, 9) == "X-PIPTUB-")) kept.add(std::string(raw));
     return;
   }
   if (!property) return;

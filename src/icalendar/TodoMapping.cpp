@@ -186,7 +186,8 @@ std::vector<std::pair<std::size_t, std::size_t>> piecesOf(const std::string& lin
 // The fields the export writes as they stand beside the lines it derives
 // from them (X-PIPTUB-DATED, -DUE, -REFERENCE), so that they are told apart
 // from comment lines that read the same. A to-do with any of them is
-// marked: it has each exactly when the entry had that field.
+// marked: it has X-PIPTUB-DATED always, the others exactly when the entry
+// had those fields.
 struct Marks {
   bool marked = false;
   std::optional<std::string> dated, due, reference;
@@ -451,7 +452,8 @@ void setMarks(const IcalLibrary& ical, icalcomponent* todo, const TaskEntry& ent
       ical.removeProperty(todo, old);
       ical.freeProperty(old);
     }
-    if (field->empty()) continue;
+    // (The date entered always, even empty: its mark says the export wrote the to-do.)
+    if (field->empty() && field != &entry.dated) continue;
     icalproperty* mark = ical.newX(calendarTextOf(*field).c_str());
     ical.setXName(mark, name);
     ical.addProperty(todo, mark);

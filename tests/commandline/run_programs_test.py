@@ -444,17 +444,18 @@ class ImportTest(FolderTest):
                    + record("far due", comments=("x", "Due-Date: 2100-01-01"))
                    + record("", dated="12-31-2026", comments=("no task",))
                    + record("odd date", dated="13-45-2026")
-                   + record(" blank edges ", due=" 0115", reference=" R ", comments=("Reference:  R ",)))
+                   + record(" blank edges ", due=" 0115", reference=" R ", comments=("Reference:  R ",))
+                   + record("", dated="", comments=("Reference: ABC",)))
         for export_zone, import_zone in (("Asia/Tokyo", "America/New_York"), ("America/New_York", "Asia/Tokyo")):
             with self.subTest(export_zone=export_zone):
                 self.folder.write("JOB.DAT", entries)
                 exported = self.piptub("--export-ical", zone=export_zone).stdout
                 self.folder.write("jobs.ics", exported)
                 self.assert_imported(self.import_ical("jobs.ics", zone=import_zone),
-                                     "JOB.DAT: 0 to-dos added, 9 already there, 0 completed left out")
+                                     "JOB.DAT: 0 to-dos added, 10 already there, 0 completed left out")
                 os.remove(os.path.join(self.folder.path, "JOB.DAT"))
                 self.assert_imported(self.import_ical("jobs.ics", zone=import_zone),
-                                     "JOB.DAT: 9 to-dos added, 0 already there, 0 completed left out")
+                                     "JOB.DAT: 10 to-dos added, 0 already there, 0 completed left out")
                 self.assertEqual(self.read(), entries)
                 # Other clients see CREATED at the start of the day where it was entered.
                 created = icalendar.Calendar.from_ical(exported).walk("VTODO")[0].decoded("CREATED")

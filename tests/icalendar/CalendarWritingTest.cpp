@@ -49,6 +49,7 @@ TEST(CalendarWritingTest, LibicalWritesOneCalendarWithAToDoPerEntry) {
             "DESCRIPTION:\\nring twice\\nReference: Dept:7\r\n"
             "DUE;VALUE=DATE:20270630\r\n"
             "STATUS:NEEDS-ACTION\r\n"
+            "X-PIPTUB-DATED:\r\n"
             "X-PIPTUB-DUE:063027\r\n"
             "X-PIPTUB-REFERENCE:Dept:7\r\n"
             "END:VTODO\r\n"
