@@ -215,12 +215,6 @@ class TimeZoneTest(StateTest):
                 # Never doubled: one to-do for each entry, on both sides.
                 self.assertEqual(len(client.open_summaries()), 3, result.stderr)
                 self.assertEqual(second.bytes(), b"".join(self.ENTRIES))
-                _, todo, _ = next(iter(client.todos().values()))
-                if result.returncode == 1 and not any(name.startswith("X-") for name in todo.keys()):
-                    # The date entered only as CREATED at local midnight reads
-                    # as another day there: each pair named, none written.
-                    self.assertIn(CONFLICT, result.stderr)
-                    self.skipTest("the to-do carries the date entered only as CREATED")
                 self.assertEqual((result.returncode, counts(result)), (0, (0, 0, 0, 0, 0)), result.stderr)
                 # A third machine there with no file takes each as typed.
                 self.assertEqual(counts(self.synced(third, url)), (0, 3, 0, 0, 0))
