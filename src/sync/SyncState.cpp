@@ -169,8 +169,10 @@ StateReading readState(const PrivateFolder& folder, const std::string& name) {
   reading.state = good.state;
   if (!other.whole() || other.state.generation != good.state.generation) {
     // One copy stopped short by a sync cut off between the two writes is
-    // only older: made the same again without a word.
-    const bool damaged = !other.whole();
+    // only older: made the same again without a word. So is the copy a state
+    // from before copies were kept (written 0 times) never had.
+    const bool firstCopy = good.state.generation == 0 && other.read == PrivateFolder::Read::missing;
+    const bool damaged = !other.whole() && !firstCopy;
     if (int code = folder.write(other.name, good.data))
       reading.repaired.push_back(other.name + " is " + other.damage + " and cannot be written again from " +
                                  good.name + " (error " + std::to_string(code) + "); " + good.name + " is used");

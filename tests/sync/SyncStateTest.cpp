@@ -161,6 +161,10 @@ TEST(SyncStateTest, AStateOfTheFirstFormatIsStillRead) {
   EXPECT_EQ(reading.state.pairs, (std::vector<PairRecord>{{"/a", "1", "2", "3", "4"}}));
   ASSERT_EQ(reading.repaired.size(), 1u);
   EXPECT_NE(reading.repaired[0].find("cut short"), std::string::npos);
+  // A state of that format alone gets its copy without a word.
+  std::filesystem::remove(temp / copyNameOf(name));
+  EXPECT_TRUE(readState(folder, name).repaired.empty());
+  EXPECT_EQ(temp.read(copyNameOf(name)), temp.read(name));
 }
 
 // What others could change is refused: a symbolic link for the folder or a
