@@ -23,9 +23,9 @@ TaskEntry& targetEntry(Program& program) {
 
 // Puts the field's underscore back where the mark stood.
 void eraseMark(ConsoleScreen& console, int row, int column) {
-  console.setColor(3, 1);
+  console.setColor(colours::label);
   console.putTextAt(row, column, "_");
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
 }
 
 }  // namespace
@@ -101,10 +101,10 @@ void editCommentRows(Program& program) {
   for (bool escaped = true; escaped;) {
     escaped = false;
     program.commentLineNumber = 1;
-    console.setColor(3, 1);
+    console.setColor(colours::label);
     for (int row = firstCommentRow; row <= lastCommentRow; ++row)
       console.putTextAt(row, firstColumn, std::string(lastColumn - firstColumn + 1, '_'));
-    console.setColor(7, 1);
+    console.setColor(colours::normal);
     for (int row = firstCommentRow; row <= lastCommentRow && !escaped; ++row)
       escaped = lineEditor(program, row) == LineOutcome::escaped;
   }

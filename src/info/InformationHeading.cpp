@@ -4,14 +4,14 @@ namespace piptub {
 
 void drawInformationHeading(ConsoleScreen& console) {
   console.locate(3, 28);
-  console.setColor(0, 3);
+  console.setColor(colours::heading);
   console.putText(" PIP");
   console.setColor(31, 3);
   console.putText("-");
-  console.setColor(0, 3);
+  console.setColor(colours::heading);
   console.putLine("TUB INFORMATION. ");
 
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putLine();
 }
 

@@ -14,7 +14,7 @@ constexpr std::chrono::milliseconds closingPause{150};
 
 Next endProgram(Program& program) {
   ConsoleScreen& console = program.console;
-  console.setColor(7, 0);
+  console.setColor(colours::plain);
   console.clearScreen();
   console.locate(12, 3);
   console.setColor(3, 0);
@@ -23,7 +23,7 @@ Next endProgram(Program& program) {
   console.putText("-");
   console.setColor(3, 0);
   console.putLine("TUB");
-  console.setColor(7, 0);
+  console.setColor(colours::plain);
   console.putLine();
   console.pause(closingPause);
   console.putLine();  // the cursor now stands at row 15, column 1
