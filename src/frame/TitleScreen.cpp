@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "info/ProductBanner.h"
+
 namespace piptub {
 namespace {
 
@@ -27,12 +29,7 @@ void titleScreen(ConsoleScreen& console) {
 
   console.locate(3, 28);
   console.putText(std::string(1, vertical));
-  console.setColor(colours::label);
-  console.putText("      PIP ");
-  console.setColor(31, 1);
-  console.putText("-");
-  console.setColor(colours::label);
-  console.putText(" TUB      ");
+  putProductBanner(console, {.letters = colours::label, .before = "      ", .gap = " ", .after = "      "});
   console.setColor(colours::normal);
   console.putLine(std::string(1, vertical));
 

@@ -1,15 +1,13 @@
 #include "info/InformationHeading.h"
 
+#include "info/ProductBanner.h"
+
 namespace piptub {
 
 void drawInformationHeading(ConsoleScreen& console) {
   console.locate(3, 28);
-  console.setColor(colours::heading);
-  console.putText(" PIP");
-  console.setColor(31, 3);
-  console.putText("-");
-  console.setColor(colours::heading);
-  console.putLine("TUB INFORMATION. ");
+  putProductBanner(console, {.letters = colours::heading, .before = " ", .after = " INFORMATION. "});
+  console.putLine();
 
   console.setColor(colours::normal);
   console.putLine();

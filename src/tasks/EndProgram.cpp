@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "frame/Program.h"
+#include "info/ProductBanner.h"
 #include "tasks/WorkFileDialogs.h"
 
 namespace piptub {
@@ -17,12 +18,8 @@ Next endProgram(Program& program) {
   console.setColor(colours::plain);
   console.clearScreen();
   console.locate(12, 3);
-  console.setColor(3, 0);
-  console.putText("PIP");
-  console.setColor(31, 0);
-  console.putText("-");
-  console.setColor(3, 0);
-  console.putLine("TUB");
+  putProductBanner(console, {.letters = {3, 0}});
+  console.putLine();
   console.setColor(colours::plain);
   console.putLine();
   console.pause(closingPause);
