@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "commandline/CollectionChoice.h"
 #include "commandline/WorkFileChange.h"
 #include "commandline/WorkFileEntries.h"
 #include "commandline/caldav/CalendarCollection.h"
@@ -291,6 +292,10 @@ void checkNetrc(Context& context) {
 
 }  // namespace
 
+int runCollectionListing(const Request& request, Context& context) {
+  return listTodoCollections(request, context, serverProblem);
+}
+
 int runCalendarSync(const Request& request, Context& context) {
   auto fail = [&](const std::string& message) {
     context.err << name << ": " << message << '\n';
@@ -349,11 +354,14 @@ int runCalendarSync(const Request& request, Context& context) {
 
   checkNetrc(context);
   HttpSession http(*curl, interrupted);
-  CalendarCollection collection(http, *xml, request.source);
   IcalMapping mapping(*ical, context.now);
 
   CollectionFacts facts;
-  if (ServerOutcome outcome = collection.facts(facts); !outcome.ok()) return fail(serverProblem(request.source, outcome));
+  int chosenStatus = nothingDone;
+  std::optional<CalendarCollection> chosen =
+      chooseCollection(http, *xml, request, state.collection, facts, context, serverProblem, chosenStatus);
+  if (!chosen) return chosenStatus;
+  CalendarCollection& collection = *chosen;
   if (!facts.isCalendar) return fail(request.source + ": this is not a calendar collection");
   if (!facts.holdsTodos) return fail(request.source + ": this calendar holds no to-dos (only other kinds of item)");
 

@@ -48,6 +48,7 @@ int runWorkFileCommand(const Request& request, Context& context) {
   // The commands that change the work file read it their own way.
   if (request.action == Action::importIcal) return importIcal(request, context);
   if (request.action == Action::sync) return runCalendarSync(request, context);
+  if (request.action == Action::syncList) return runCollectionListing(request, context);
   const std::string workFile = workFileNameFor(request.file);
   const WorkFileContents contents = readWorkFile(workFile);
   if (contents.errorCode) {
