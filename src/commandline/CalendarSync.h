@@ -13,7 +13,4 @@ namespace piptub::commandline {
 // stream), 2 when nothing could be done.
 int runCalendarSync(const Request& request, Context& context);
 
-// piptub --sync-list URL: see CollectionChoice.h.
-int runCollectionListing(const Request& request, Context& context);
-
 }  // namespace piptub::commandline

@@ -2,15 +2,29 @@
 
 #include <algorithm>
 
-#include "commandline/caldav/CollectionDiscovery.h"
-#include "commandline/caldav/CurlLibrary.h"
-#include "commandline/caldav/XmlLibrary.h"
+#include "caldav/CollectionDiscovery.h"
+#include "caldav/CurlLibrary.h"
+#include "caldav/ServerProblem.h"
+#include "caldav/XmlLibrary.h"
+#include "commandline/Messages.h"
 
 namespace piptub::commandline {
 namespace {
 
-constexpr int nothingDone = 2;
-constexpr const char* name = "piptub";
+using caldav::CalendarCollection;
+using caldav::CalendarHome;
+using caldav::CollectionDiscovery;
+using caldav::CollectionFacts;
+using caldav::CurlLibrary;
+using caldav::FoundCalendar;
+using caldav::HttpSession;
+using caldav::ServerOutcome;
+using caldav::WebAddress;
+using caldav::WebAddresses;
+using caldav::XmlLibrary;
+using caldav::serverProblem;
+constexpr int nothingDone = exitStatus::nothingDone;
+constexpr const char* name = piptubName;
 
 std::string withSlash(std::string url) {
   if (url.empty() || url.back() != '/') url += '/';
@@ -53,13 +67,12 @@ std::string othersText(const CalendarHome& home) {
 }
 
 // The user's calendar home and what it holds, found from `start`.
-bool findCalendars(CollectionDiscovery& discovery, const std::string& start, CalendarHome& home, Context& context,
-                   ServerProblemText problemText) {
+bool findCalendars(CollectionDiscovery& discovery, const std::string& start, CalendarHome& home, Context& context) {
   std::string homeUrl;
   ServerOutcome outcome = discovery.findHome(start, homeUrl);
   if (outcome.ok()) outcome = discovery.listHome(homeUrl, home);
   if (outcome.ok()) return true;
-  context.err << name << ": " << problemText(start, outcome) << '\n';
+  context.err << name << ": " << serverProblem(start, outcome) << '\n';
   return false;
 }
 
@@ -67,11 +80,11 @@ bool findCalendars(CollectionDiscovery& discovery, const std::string& start, Cal
 
 std::optional<CalendarCollection> chooseCollection(HttpSession& http, const XmlLibrary& xml, const Request& request,
                                                    const std::string& remembered, CollectionFacts& facts,
-                                                   Context& context, ServerProblemText problemText, int& status) {
+                                                   Context& context, int& status) {
   status = nothingDone;
   const std::string& start = request.source;
   auto failed = [&](const std::string& url, const ServerOutcome& outcome) -> std::optional<CalendarCollection> {
-    context.err << name << ": " << problemText(url, outcome) << '\n';
+    context.err << name << ": " << serverProblem(url, outcome) << '\n';
     return std::nullopt;
   };
   // The collection a sync from this URL used before: a sync from a timer
@@ -102,12 +115,16 @@ std::optional<CalendarCollection> chooseCollection(HttpSession& http, const XmlL
     CalendarCollection collection(http, xml, start);
     const ServerOutcome outcome = collection.facts(facts);
     if (!outcome.ok()) return failed(start, outcome);
+    if (facts.isCalendar && !facts.holdsTodos) {
+      context.err << name << ": " << start << ": this calendar holds no to-dos (only other kinds of item)\n";
+      return std::nullopt;
+    }
     if (facts.isCalendar) return collection;
   }
 
   CollectionDiscovery discovery(http, xml, *addresses);
   CalendarHome home;
-  if (!findCalendars(discovery, start, home, context, problemText)) return std::nullopt;
+  if (!findCalendars(discovery, start, home, context)) return std::nullopt;
   const std::vector<FoundCalendar> todoCalendars = forTodos(home);
   std::string chosen;
   if (!request.makeName.empty()) {
@@ -151,32 +168,34 @@ std::optional<CalendarCollection> chooseCollection(HttpSession& http, const XmlL
 
   CalendarCollection collection(http, xml, chosen);
   if (ServerOutcome outcome = collection.facts(facts); !outcome.ok()) return failed(chosen, outcome);
+  if (!facts.isCalendar || !facts.holdsTodos) {
+    context.err << name << ": " << chosen << ": this is not a calendar collection for to-dos\n";
+    return std::nullopt;
+  }
   return collection;
 }
 
-int listTodoCollections(const Request& request, Context& context, ServerProblemText problemText) {
+int listTodoCollections(const Request& request, Context& context) {
   const std::unique_ptr<CurlLibrary> curl = CurlLibrary::load();
   const std::unique_ptr<XmlLibrary> xml = XmlLibrary::load();
   const std::unique_ptr<WebAddresses> addresses = curl ? WebAddresses::load() : nullptr;
   if (!curl || !addresses) {
-    context.err << name << ": --sync-list needs libcurl (" << CurlLibrary::name
-                << ", Debian package libcurl4), which cannot be loaded\n";
+    context.err << name << ": " << missingLibrary("--sync-list", "libcurl", CurlLibrary::name, "libcurl4") << '\n';
     return nothingDone;
   }
   if (!xml) {
-    context.err << name << ": --sync-list needs libxml2 (" << XmlLibrary::name
-                << ", Debian package libxml2), which cannot be loaded\n";
+    context.err << name << ": " << missingLibrary("--sync-list", "libxml2", XmlLibrary::name, "libxml2") << '\n';
     return nothingDone;
   }
   HttpSession http(*curl, nullptr);
   CollectionDiscovery discovery(http, *xml, *addresses);
   CalendarHome home;
-  if (!findCalendars(discovery, request.source, home, context, problemText)) return nothingDone;
+  if (!findCalendars(discovery, request.source, home, context)) return nothingDone;
   const std::vector<FoundCalendar> todoCalendars = forTodos(home);
   for (const FoundCalendar& calendar : todoCalendars) {
     int count = 0;
     if (ServerOutcome outcome = discovery.countTodos(calendar.url, count); !outcome.ok()) {
-      context.err << name << ": " << problemText(calendar.url, outcome) << '\n';
+      context.err << name << ": " << serverProblem(calendar.url, outcome) << '\n';
       return nothingDone;
     }
     context.out << shownName(calendar) << '\t' << calendar.url << '\t'
@@ -186,7 +205,7 @@ int listTodoCollections(const Request& request, Context& context, ServerProblemT
     context.err << name << ": " << request.source << ": the calendar home " << home.url
                 << " has no calendar for to-dos" << othersText(home)
                 << "; --sync-make NAME makes one: piptub --sync " << request.source << " --sync-make NAME\n";
-  return 0;
+  return exitStatus::done;
 }
 
 }  // namespace piptub::commandline
