@@ -194,6 +194,9 @@ int runCalendarSync(const Request& request, Context& context) {
       chooseCollection(http, *libraries.xml, request, state.collection, facts, context, chosenStatus);
   if (!chosen) return chosenStatus;
   CalendarCollection& collection = *chosen;
+  // Another collection than the last sync's (found anew from the server's
+  // address) is synced as a first time: the state's items are the other's.
+  if (!state.collection.empty() && state.collection != collection.url()) state = sync::SyncState{};
   sync::ServerView view;
   if (ServerOutcome outcome = sync::viewServer(collection, facts, state, mapping, view); !outcome.ok())
     return fail(caldav::serverProblem(request.source, outcome));

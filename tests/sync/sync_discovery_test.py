@@ -247,6 +247,24 @@ class DiscoveryCases:
         self.assertEqual([line.rsplit(" ", 1)[0] for line in self.server.requests()[before:]],
                          ["PROPFIND " + jobs_path])
 
+    def test_a_collection_found_before_and_gone_since_is_looked_for_again(self):
+        jobs = self.make_calendar("jobs", "Jobs", ["VTODO"])
+        here = self.machine()
+        here.write(record("Job 1"), record("Job 2"))
+        self.assertRan(here.run("--sync", self.url("/")))
+        status, _, _ = self.server.request("DELETE", jobs.replace(self.server.origin, ""))
+        self.assertIn(status, (200, 204))
+        tasks = self.make_calendar("tasks", "Tasks", ["VTODO"])
+        result = here.run("--sync", self.url("/"))
+        self.assertRan(result)
+        self.assertIn(f"{jobs}, which the last sync from {self.url('/')} used, is no calendar collection for "
+                      f"to-dos any more; looking for one again".encode(), result.stderr)
+        self.assertIn(f'syncing with "Tasks": {tasks}'.encode(), result.stderr)
+        # A first sync with the new one: every entry is sent, none removed.
+        self.assertEqual(result.stdout, b"JOB.DAT: 2 to-dos sent, 0 entries added, 0 entries changed, 0 removed, "
+                                        b"0 kept twice\n")
+        self.assertEqual(here.bytes(), record("Job 1") + record("Job 2"))
+
     def test_several_are_listed_and_nothing_is_written(self):
         jobs = self.make_calendar("jobs", "Jobs", ["VTODO"])
         home = self.make_calendar("home", "Home\tjobs", ["VEVENT", "VTODO"])
