@@ -49,7 +49,7 @@ std::string urlProblem(const std::string& option, const std::string& url) {
   }
   if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
     return option + ": the URL must begin with http:// or https://: '" + url + "'";
-  if (url.find_first_of("?#") != std::string::npos) return option + ": the URL of a collection has no query or fragment";
+  if (url.find_first_of("?#") != std::string::npos) return option + ": the URL takes no query or fragment";
   return {};
 }
 
@@ -109,7 +109,8 @@ Request syncRequestWithMake(std::vector<std::string> arguments) {
     if (makeName) return badRequest(std::string(makeOption) + " is given twice");
     if (i + 1 == arguments.size()) return badRequest(std::string(makeOption) + " needs the NAME of the collection");
     makeName = arguments[i + 1];
-    arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.begin() + static_cast<std::ptrdiff_t>(i + 2));
+    const auto at = arguments.begin() + static_cast<std::ptrdiff_t>(i);
+    arguments.erase(at, at + 2);
   }
   if (makeName) {
     if (makeName->empty()) return badRequest(std::string(makeOption) + ": the name is empty");
