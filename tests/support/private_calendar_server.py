@@ -14,6 +14,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import uuid
 import xml.etree.ElementTree as ElementTree
 
 USER, PASSWORD = "jobs", "s3cret pass"
@@ -318,6 +319,15 @@ class PrivateXandikosServer:
         return answer.status, dict(answer.getheaders()), data
 
     def requests(self):
-        """The request lines the access log holds so far, such as "PROPFIND /user/ HTTP/1.1"."""
-        with open(self.log_path, encoding="utf-8", errors="replace") as log:
-            return [line.split('"')[1] for line in log if "aiohttp.access" in line and line.count('"') >= 2]
+        """The request lines of the requests served so far, such as "PROPFIND /user/ HTTP/1.1".
+        A request's line is logged just after its answer went out, so a
+        request of the test's own marks where the log is complete."""
+        marker = f"/.piptub-test-mark-{uuid.uuid4().hex}"
+        self.request("GET", marker)
+        deadline = time.monotonic() + 30
+        while True:
+            with open(self.log_path, encoding="utf-8", errors="replace") as log:
+                lines = [line.split('"')[1] for line in log if "aiohttp.access" in line and line.count('"') >= 2]
+            if any(marker in line for line in lines) or time.monotonic() > deadline:
+                return [line for line in lines if "/.piptub-test-mark-" not in line]
+            time.sleep(0.02)
