@@ -434,7 +434,7 @@ class ImportTest(FolderTest):
 
     def test_every_work_file_comes_back_byte_for_byte_in_any_time_zone(self):
         # Comments that read like the export's own lines, empty comment lines
-        # above others, fields a hand-made file holds.
+        # above others, fields a hand-made file holds, a Tab and an Esc typed.
         entries = (record("plain", due="011527", reference="R1", comments=("note",))
                    + record("looks like a reference", comments=("first", "Reference: ABC"))
                    + record("looks like a due text", comments=("Due-Date: 0115XX",))
@@ -445,17 +445,18 @@ class ImportTest(FolderTest):
                    + record("", dated="12-31-2026", comments=("no task",))
                    + record("odd date", dated="13-45-2026")
                    + record(" blank edges ", due=" 0115", reference=" R ", comments=("Reference:  R ",))
-                   + record("", dated="", comments=("Reference: ABC",)))
+                   + record("", dated="", comments=("Reference: ABC",))
+                   + record("a Tab\ttyped", due="\t0115", reference="R\x1b"))
         for export_zone, import_zone in (("Asia/Tokyo", "America/New_York"), ("America/New_York", "Asia/Tokyo")):
             with self.subTest(export_zone=export_zone):
                 self.folder.write("JOB.DAT", entries)
                 exported = self.piptub("--export-ical", zone=export_zone).stdout
                 self.folder.write("jobs.ics", exported)
                 self.assert_imported(self.import_ical("jobs.ics", zone=import_zone),
-                                     "JOB.DAT: 0 to-dos added, 10 already there, 0 completed left out")
+                                     "JOB.DAT: 0 to-dos added, 11 already there, 0 completed left out")
                 os.remove(os.path.join(self.folder.path, "JOB.DAT"))
                 self.assert_imported(self.import_ical("jobs.ics", zone=import_zone),
-                                     "JOB.DAT: 10 to-dos added, 0 already there, 0 completed left out")
+                                     "JOB.DAT: 11 to-dos added, 0 already there, 0 completed left out")
                 self.assertEqual(self.read(), entries)
                 # Other clients see CREATED at the start of the day where it was entered.
                 created = icalendar.Calendar.from_ical(exported).walk("VTODO")[0].decoded("CREATED")
