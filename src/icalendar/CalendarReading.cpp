@@ -113,6 +113,7 @@ void prepareLines(std::vector<PlacedLine>& lines, std::vector<TextProblem>& note
     // (Some programs write quoted-printable into iCalendar 2.0 too.)
     bool unreadable = false;
     line.text = fromVcalendar(line.text, unreadable);
+    line.name = nameOf(line.text);
     if (line.name == "X-LIC-ERROR") {
       line.text = std::string(keptPrefix) + line.text;
       line.kept = true;

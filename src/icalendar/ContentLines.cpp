@@ -173,6 +173,7 @@ std::string fromVcalendar(const std::string& line, bool& unreadable) {
   const std::string name = nameOf(line);
   std::string value = line.substr(valueAt);
   if (name == "STATUS" && upperCase(value) == "NEEDS ACTION") return "STATUS:NEEDS-ACTION";
+  if (name == "DCREATED") return fromVcalendar(line.substr(1), unreadable);
   bool quotedPrintable = false;
   std::string charset, kept = line.substr(0, line.find_first_of(";:"));
   for (const std::string& parameter : parametersOf(line)) {

@@ -43,7 +43,8 @@ std::string withSoundEscapes(std::string_view value);
 // A vCalendar 1.0 content line as iCalendar: a quoted-printable value
 // decoded, a value in another character set (CHARSET) made UTF-8 and both
 // escaped as iCalendar text, without those parameters; "NEEDS ACTION" as
-// STATUS NEEDS-ACTION. Other lines as they are. Sets `unreadable` when a
+// STATUS NEEDS-ACTION; DCREATED (the time it was made) as CREATED. Other
+// lines as they are. Sets `unreadable` when a
 // value names no character set the C library knows, or is not in it.
 std::string fromVcalendar(const std::string& line, bool& unreadable);
 

@@ -474,11 +474,12 @@ def independent_text(data):
     """A corpus file as the independent reader is given it: what the
     standards leave to each reader read as the man page says the import reads
     it (CR alone ends a line; vCalendar 1.0's quoted-printable values and
-    character sets decoded; a backslash before a character that needs no
-    escape left out)."""
+    character sets decoded, its DCREATED taken for CREATED; a backslash
+    before a character that needs no escape left out)."""
     text = re.sub(rb"\r(?!\n)", b"\r\n", data)
     if b"\r\nVERSION:1.0\r\n" in text:
         text = re.sub(rb"=\r\n", b"", text)  # soft line breaks
+        text = re.sub(rb"(?m)^DCREATED([;:])", rb"CREATED\1", text)
         def decoded(match):
             name, parameters, value = match.group(1), match.group(2).split(b";"), match.group(3)
             charset = next((p[8:].decode() for p in parameters if p.upper().startswith(b"CHARSET=")), "utf-8")
