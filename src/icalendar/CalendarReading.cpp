@@ -375,7 +375,11 @@ ParsedCalendar parseCalendar(const IcalLibrary& ical, std::string_view text) {
   if (text.substr(0, byteOrderMark.size()) == byteOrderMark) text.remove_prefix(byteOrderMark.size());
   int todoCount = 0;
   std::vector<PlacedLine> lines = placedLines(contentLinesOf(text), todoCount);
-  std::string_view first = lines.empty() ? std::string_view() : std::string_view(lines.front().text);
+  // (Blank lines before the calendar, which some programs write, are none of its content.)
+  std::size_t start = 0;
+  for (; start < lines.size() && lines[start].text.find_first_not_of(" \t") == std::string::npos; ++start)
+    lines[start].text.clear();
+  std::string_view first = start < lines.size() ? std::string_view(lines[start].text) : std::string_view();
   while (!first.empty() && (first.back() == ' ' || first.back() == '\t')) first.remove_suffix(1);
   if (!sameLetters(first, "BEGIN:VCALENDAR"))
     return refused(1, "not iCalendar: it does not begin with BEGIN:VCALENDAR");
