@@ -58,6 +58,13 @@ std::vector<PlacedLine> placedLines(std::vector<ContentLine> lines, int& todoCou
   for (ContentLine& line : lines) {
     PlacedLine one{line.line, std::move(line.text), {}, -1, false};
     one.name = nameOf(one.text);
+    // A component's name as libical reads it, without the blanks some programs leave after it.
+    if (one.name == "BEGIN" || one.name == "END") {
+      std::string kind = upperCase(valueOf(one.text));
+      kind.erase(0, kind.find_first_not_of(" \t"));
+      kind.erase(kind.find_last_not_of(" \t") + 1);
+      one.text = one.name + ":" + kind;
+    }
     if (one.name == "BEGIN") {
       open.push_back(upperCase(valueOf(one.text)));
       if (open.size() == 2 && open[0] == "VCALENDAR" && open[1] == "VTODO") ++todoCount;
