@@ -6,30 +6,39 @@
 #include <csignal>
 #include <cstdlib>
 
-#include <map>
-#include <set>
+#include <filesystem>
+#include <memory>
+#include <optional>
 
-#include "commandline/WorkFileChange.h"
-#include "commandline/WorkFileEntries.h"
-#include "commandline/caldav/CalendarCollection.h"
-#include "commandline/caldav/CurlLibrary.h"
-#include "commandline/caldav/XmlLibrary.h"
-#include "commandline/icalendar/CalendarReading.h"
-#include "commandline/icalendar/IcalLibrary.h"
-#include "commandline/icalendar/TodoMapping.h"
-#include "commandline/sync/SyncPlan.h"
-#include "commandline/sync/SyncRun.h"
-#include "commandline/sync/SyncState.h"
+#include "caldav/CalendarCollection.h"
+#include "caldav/CurlLibrary.h"
+#include "caldav/ServerProblem.h"
+#include "caldav/XmlLibrary.h"
+#include "commandline/Messages.h"
 #include "console/Failure.h"
-#include "tasks/WorkFileRecord.h"
+#include "icalendar/IcalLibrary.h"
+#include "sync/CollectionStore.h"
+#include "sync/IcalMapping.h"
+#include "sync/SafetyStop.h"
+#include "sync/ServerView.h"
+#include "sync/SyncPlan.h"
+#include "sync/SyncRun.h"
+#include "sync/SyncState.h"
+#include "sync/SyncSummary.h"
+#include "workfile/WorkFileChange.h"
+#include "workfile/WorkFileReading.h"
+#include "workfile/WorkFileRecord.h"
 
 namespace piptub::commandline {
 namespace {
 
-constexpr int inStep = 0;
-constexpr int someFailed = 1;
-constexpr int nothingDone = 2;
-constexpr const char* name = "piptub";
+using caldav::CalendarCollection;
+using caldav::CollectionFacts;
+using caldav::CurlLibrary;
+using caldav::HttpSession;
+using caldav::ServerOutcome;
+using caldav::XmlLibrary;
+constexpr const char* name = piptubName;
 
 volatile std::sig_atomic_t interruption = 0;
 
@@ -40,226 +49,6 @@ void noteInterruption(int) {
 }
 
 bool interrupted() { return interruption != 0; }
-
-// The collection as the sync uses it.
-class CollectionStore : public sync::TodoStore {
- public:
-  explicit CollectionStore(CalendarCollection& collection) : collection_(collection) {}
-
-  sync::StoreOutcome create(const std::string& href, const std::string& data, std::string& etag) override {
-    return outcome(collection_.create(href, data, etag));
-  }
-  sync::StoreOutcome replace(const std::string& href, const std::string& data, std::string& etag) override {
-    return outcome(collection_.replace(href, data, etag));
-  }
-  sync::StoreOutcome remove(const std::string& href, const std::string& etag) override {
-    return outcome(collection_.remove(href, etag));
-  }
-  sync::StoreOutcome get(const std::string& href, std::string& data, std::string& etag) override {
-    return outcome(collection_.get(href, data, etag));
-  }
-  std::string hrefFor(const std::string& uid) const override {
-    // The UID's hash part names the item: it is made of hex digits only.
-    return collection_.hrefFor(uid.substr(0, uid.find('@')) + ".ics");
-  }
-
- private:
-  static sync::StoreOutcome outcome(const ServerOutcome& result) {
-    using Kind = sync::StoreOutcome::Kind;
-    switch (result.kind) {
-      case ServerOutcome::Kind::done: return {Kind::done, {}};
-      case ServerOutcome::Kind::conflict: return {Kind::conflict, result.problem};
-      case ServerOutcome::Kind::refused: return {Kind::failed, result.problem};
-      case ServerOutcome::Kind::transport: return {Kind::stopped, result.problem};
-    }
-    return {Kind::failed, result.problem};
-  }
-  CalendarCollection& collection_;
-};
-
-// The iCalendar mapping as the sync uses it.
-class IcalMapping : public sync::TodoMapping {
- public:
-  IcalMapping(const icalendar::IcalLibrary& ical, std::time_t now) : ical_(ical), now_(now) {}
-
-  std::string newTodo(const TaskEntry& entry, const std::string& uid) const override {
-    return icalendar::calendarObjectText(ical_, entry, uid, now_);
-  }
-  std::optional<sync::TodoReading> read(const std::string& text) const override {
-    const icalendar::ParsedCalendar parsed = icalendar::parseCalendar(ical_, text);
-    if (!parsed.root) return std::nullopt;
-    const std::vector<icalcomponent*> todos = icalendar::todosOf(ical_, parsed.root.get());
-    if (todos.empty()) return std::nullopt;
-    sync::TodoReading reading;
-    reading.entry = icalendar::entryFromTodo(ical_, todos.front(), now_).entry;
-    reading.done = icalendar::stateOf(ical_, todos.front()) != icalendar::TodoState::open;
-    return reading;
-  }
-  std::string applied(const std::string& text, const TaskEntry& entry) const override {
-    const icalendar::ParsedCalendar parsed = icalendar::parseCalendar(ical_, text);
-    if (!parsed.root) return text;
-    const std::vector<icalcomponent*> todos = icalendar::todosOf(ical_, parsed.root.get());
-    if (todos.empty()) return text;
-    icalendar::applyEntry(ical_, todos.front(), entry, now_);
-    return icalendar::textOf(ical_, parsed.root.get());
-  }
-
- private:
-  const icalendar::IcalLibrary& ical_;
-  std::time_t now_;
-};
-
-std::string plural(int count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::string summaryLine(const std::string& file, const sync::SyncCounts& counts) {
-  return file + ": " + plural(counts.sent, "to-do sent", "to-dos sent") + ", " +
-         plural(counts.added, "entry added", "entries added") + ", " +
-         plural(counts.changed, "entry changed", "entries changed") + ", " + std::to_string(counts.removed) +
-         " removed, " + std::to_string(counts.keptTwice) + " kept twice";
-}
-
-// Why a request to the server came to nothing, for people.
-std::string serverProblem(const std::string& url, const ServerOutcome& outcome) {
-  if (outcome.kind == ServerOutcome::Kind::transport) {
-    switch (outcome.failure) {
-      case HttpAnswer::Failure::unreachable:
-        return url + ": the server cannot be reached (" + outcome.problem + ")";
-      case HttpAnswer::Failure::certificate:
-        return url + ": the server's certificate cannot be verified, so the connection is refused (" +
-               outcome.problem +
-               "); a server with a certificate authority of its own needs that authority's certificate named "
-               "in SSL_CERT_FILE or CURL_CA_BUNDLE";
-      case HttpAnswer::Failure::silent:
-        return url + ": the server stopped answering (" + outcome.problem + ")";
-      case HttpAnswer::Failure::interrupted:
-        return url + ": interrupted";
-      default:
-        return url + ": " + outcome.problem;
-    }
-  }
-  switch (outcome.status) {
-    case 401:
-      return url + ": the server refused the login (401); the login comes from ~/.netrc: "
-                   "machine HOST login NAME password PASSWORD";
-    case 403:
-      return url + ": the server refused access to the collection (403)";
-    case 404:
-      return url + ": there is no collection at this URL (404)";
-    case 301:
-    case 302:
-    case 307:
-    case 308:
-      if (!outcome.location.empty())
-        return url + ": the server says the collection is at " + outcome.location + "; sync with that URL";
-      return url + ": " + outcome.problem;
-    default:
-      return url + ": " + outcome.problem;
-  }
-}
-
-// The collection's to-dos as this sync sees them, and the token and ctag to keep.
-struct ServerView {
-  std::vector<sync::KnownTodo> todos;
-  std::string syncToken;
-  std::string ctag;
-  bool seenEmpty = false;  // the collection holds no to-do at all (completed ones count as some)
-};
-
-// An item of a listing with its text, as the sync knows it; none when it is
-// no to-do (an event, a journal entry, text that is no iCalendar).
-std::optional<sync::KnownTodo> knownTodo(const CollectionItem& item, const sync::TodoMapping& mapping) {
-  std::optional<sync::TodoReading> reading = mapping.read(item.data.value_or(""));
-  if (!reading) return std::nullopt;
-  const std::string hash = sync::todoHash(*reading);
-  const bool done = reading->done;
-  return sync::KnownTodo{item.href, item.etag, item.data, std::move(reading), hash, done};
-}
-
-// Lists the collection: nothing when its sync token or ctag says it is as
-// the last sync left it, the changes since that token when the server keeps
-// them, else every to-do.
-ServerOutcome viewServer(CalendarCollection& collection, const CollectionFacts& facts, const sync::SyncState& state,
-                         const sync::TodoMapping& mapping, ServerView& view) {
-  view.syncToken = facts.syncToken;
-  view.ctag = facts.ctag;
-  std::map<std::string, sync::KnownTodo> todos;
-  for (const sync::PairRecord& record : state.pairs)
-    todos[record.href] = sync::KnownTodo{record.href, record.etag, std::nullopt, std::nullopt, record.todoHash, false};
-
-  const bool sameToken = !facts.syncToken.empty() && facts.syncToken == state.syncToken;
-  const bool sameCtag = facts.syncToken.empty() && !facts.ctag.empty() && facts.ctag == state.ctag;
-  if (!sameToken && !sameCtag) {
-    CollectionListing listing;
-    ServerOutcome outcome;
-    bool tokenRefused = false;
-    if (!facts.syncToken.empty()) {
-      outcome = collection.changesSince(state.syncToken, listing, tokenRefused);
-      if (tokenRefused) outcome = collection.changesSince("", listing, tokenRefused);
-    }
-    if (facts.syncToken.empty() || !outcome.ok()) {
-      if (outcome.kind == ServerOutcome::Kind::transport) return outcome;
-      outcome = collection.everything(listing);
-      if (!outcome.ok()) return outcome;
-    }
-    if (!listing.changesOnly) todos.clear();
-    if (!listing.syncToken.empty()) view.syncToken = listing.syncToken;
-    for (const CollectionItem& item : listing.items) {
-      todos.erase(item.href);
-      if (item.removed) continue;
-      CollectionItem complete = item;
-      if (!complete.data) {
-        // A server that lists no data: the item is fetched on its own (one
-        // deleted meanwhile is gone).
-        std::string data, etag;
-        ServerOutcome got = collection.get(item.href, data, etag);
-        if (got.status == 404) continue;
-        if (!got.ok()) return got;
-        complete.data = data;
-        if (!etag.empty()) complete.etag = etag;
-      }
-      if (std::optional<sync::KnownTodo> todo = knownTodo(complete, mapping)) todos[item.href] = std::move(*todo);
-    }
-  }
-  view.seenEmpty = todos.empty();
-  for (auto& [href, todo] : todos) view.todos.push_back(std::move(todo));
-  return ServerOutcome{};
-}
-
-// Why the sync must not go on without --sync-accept-empty: a side found
-// empty after a sync that saw items in it, or holding none of them any more
-// (a wiped or replaced collection another client has added to since, a work
-// file replaced by another), would empty the other. Empty when it may go on.
-std::string safetyStop(const sync::Plan& plan, const sync::SyncState& state, const ServerView& view,
-                       const std::vector<sync::EntryView>& entries, const std::string& fileName,
-                       const std::string& url) {
-  if (state.pairs.empty()) return {};
-  std::set<std::string> hrefs, marksHere;  // the hrefs there, the hashes and keys of the entries here
-  for (const sync::KnownTodo& todo : view.todos) hrefs.insert(todo.href);
-  for (const sync::EntryView& entry : entries) marksHere.insert({entry.hash, entry.key});
-  bool noneThere = true, noneHere = true;
-  for (const sync::PairRecord& record : state.pairs) {
-    if (hrefs.count(record.href)) noneThere = false;
-    if (marksHere.count(record.entryHash) || marksHere.count(record.entryKey)) noneHere = false;
-  }
-  const std::string seen = std::to_string(state.pairs.size());
-  if (noneThere && plan.entriesToRemove > 0)
-    return url + (view.seenEmpty ? " holds no to-dos, though the last sync saw " + seen
-                                 : " holds none of the " + plural(static_cast<int>(state.pairs.size()), "to-do", "to-dos") +
-                                       " the last sync saw") +
-           "; nothing was changed. This sync would remove " +
-           plural(plan.entriesToRemove, "entry", "entries") + " from " + fileName +
-           ". If the collection was emptied on purpose, run it again with --sync-accept-empty";
-  if (noneHere && plan.todosToDelete > 0)
-    return fileName + (entries.empty() ? " holds no entries, though the last sync saw " + seen
-                                       : " holds none of the " +
-                                             plural(static_cast<int>(state.pairs.size()), "entry", "entries") +
-                                             " the last sync saw") +
-           "; nothing was changed. This sync would delete " + plural(plan.todosToDelete, "to-do", "to-dos") +
-           " from " + url + ". If the file was emptied on purpose, run it again with --sync-accept-empty";
-  return {};
-}
 
 struct Progress {
   bool shown = false;
@@ -289,38 +78,112 @@ void checkNetrc(Context& context) {
                 << file << '\n';
 }
 
+// Ctrl-C ends the request under way at once and the sync after it, which
+// still writes what it did. A connection the server drops while a request
+// is written to it must not end the program by SIGPIPE. The handlers the
+// program had come back when the sync is over.
+class SyncSignals {
+ public:
+  SyncSignals() {
+    interruption = 0;
+    struct sigaction action {}, ignore {};
+    action.sa_handler = noteInterruption;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previousInterrupt_);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previousPipe_);
+  }
+  ~SyncSignals() {
+    sigaction(SIGINT, &previousInterrupt_, nullptr);
+    sigaction(SIGPIPE, &previousPipe_, nullptr);
+  }
+  SyncSignals(const SyncSignals&) = delete;
+  SyncSignals& operator=(const SyncSignals&) = delete;
+
+ private:
+  struct sigaction previousInterrupt_ {}, previousPipe_ {};
+};
+
+// The libraries the sync loads at run time, or the message that names the
+// first one missing.
+struct SyncLibraries {
+  std::unique_ptr<CurlLibrary> curl = CurlLibrary::load();
+  std::unique_ptr<XmlLibrary> xml = XmlLibrary::load();
+  std::unique_ptr<icalendar::IcalLibrary> ical = icalendar::IcalLibrary::load();
+
+  std::string missing() const {
+    if (!curl) return missingLibrary("--sync", "libcurl", CurlLibrary::name, "libcurl4");
+    if (!xml) return missingLibrary("--sync", "libxml2", XmlLibrary::name, "libxml2");
+    if (!ical) return missingLibrary("--sync", "libical", icalendar::IcalLibrary::name, "libical3");
+    return {};
+  }
+};
+
+// Why the work file as read cannot be synced; empty when it can.
+std::string workFileProblem(const std::string& workFile, const WorkFileChange& change) {
+  const WorkFileContents& contents = change.contents();
+  if (contents.errorCode)
+    return workFileError(workFile, contents.errorCode, contents.failureLocation,
+                         change.heldElsewhere() ? heldElsewhereMeaning : errorMeaning(contents.errorCode));
+  // A new work file needs its folder: nothing would be there to write it in.
+  if (std::error_code error; change.isNew() && !std::filesystem::is_directory(contents.path.parent_path(), error))
+    return workFileError(workFile, errors::pathNotFound, openForReadingStep, errorMeaning(errors::pathNotFound));
+  return {};
+}
+
+// The collection's facts, refused when it is no calendar or holds no to-dos;
+// empty when the sync can go on.
+std::string collectionProblem(CalendarCollection& collection, const std::string& url, CollectionFacts& facts) {
+  if (ServerOutcome outcome = collection.facts(facts); !outcome.ok()) return caldav::serverProblem(url, outcome);
+  if (!facts.isCalendar) return url + ": this is not a calendar collection";
+  if (!facts.holdsTodos) return url + ": this calendar holds no to-dos (only other kinds of item)";
+  return {};
+}
+
+// The state the next sync starts from, written after the work file: a state
+// that says more than the file holds could make the next sync delete what
+// the file never got. False, with a message, when it cannot be written.
+bool keepState(const std::filesystem::path& stateFile, const sync::SyncState& state, const std::string& collection,
+               const sync::ServerView& view, sync::SyncOutcome& outcome, Context& context) {
+  sync::SyncState next;
+  next.collection = collection;
+  // With something left undone the token and ctag stay as they were, so the
+  // next sync hears again of what this one saw: a to-do left out of a full
+  // work file has no pair to stand for it and would else not come up again.
+  next.syncToken = outcome.failures.empty() ? view.syncToken : state.syncToken;
+  next.ctag = outcome.failures.empty() ? view.ctag : state.ctag;
+  next.pairs = std::move(outcome.pairs);
+  if (next.pairs == state.pairs && next.syncToken == state.syncToken && next.ctag == state.ctag &&
+      next.collection == state.collection)
+    return true;
+  if (int code = sync::writeState(stateFile, next)) {
+    context.err << name << ": " << stateFile.string() << ": error " << code
+                << ": the state of this sync cannot be written; the next sync pairs entries and to-dos by content\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int runCalendarSync(const Request& request, Context& context) {
   auto fail = [&](const std::string& message) {
     context.err << name << ": " << message << '\n';
-    return nothingDone;
+    return exitStatus::nothingDone;
   };
 
-  const std::unique_ptr<CurlLibrary> curl = CurlLibrary::load();
-  const std::unique_ptr<XmlLibrary> xml = XmlLibrary::load();
-  const std::unique_ptr<icalendar::IcalLibrary> ical = icalendar::IcalLibrary::load();
-  if (!curl) return fail(std::string("--sync needs libcurl (") + CurlLibrary::name + ", Debian package libcurl4), which cannot be loaded");
-  if (!xml) return fail(std::string("--sync needs libxml2 (") + XmlLibrary::name + ", Debian package libxml2), which cannot be loaded");
-  if (!ical) return fail(std::string("--sync needs libical (") + icalendar::IcalLibrary::name + ", Debian package libical3), which cannot be loaded");
+  const SyncLibraries libraries;
+  if (std::string missing = libraries.missing(); !missing.empty()) return fail(missing);
 
   // The work file, held until it is written: another copy that holds it
   // makes this sync wait for nothing and do nothing. A name that names no
   // file yet is a new work file, as on a second machine's first sync.
   const std::string workFile = workFileNameFor(request.file);
   WorkFileChange change(workFile);
+  if (std::string problem = workFileProblem(workFile, change); !problem.empty()) return fail(problem);
   const WorkFileContents& contents = change.contents();
-  if (contents.errorCode) {
-    const std::string meaning = change.heldElsewhere()
-                                    ? "Another copy of the program is changing the file; try again when it is done."
-                                    : std::string(errorMeaning(contents.errorCode));
-    return fail(workFile + ": error " + std::to_string(contents.errorCode) + " - " +
-                std::to_string(contents.failureLocation) + ": " + meaning);
-  }
   const std::string fileName = contents.path.filename().string();
-  if (std::error_code error; change.isNew() && !std::filesystem::is_directory(contents.path.parent_path(), error))
-    return fail(workFile + ": error " + std::to_string(errors::pathNotFound) + " - " +
-                std::to_string(openForReadingStep) + ": " + std::string(errorMeaning(errors::pathNotFound)));
 
   const std::filesystem::path folder = sync::stateFolder();
   if (folder.empty()) return fail("--sync keeps its state in $XDG_STATE_HOME or $HOME, and neither is set");
@@ -328,81 +191,42 @@ int runCalendarSync(const Request& request, Context& context) {
   sync::SyncState state;
   if (!sync::readState(stateFile, state)) return fail(stateFile.string() + ": the state of the last sync cannot be read");
 
-  // Ctrl-C ends the request under way at once and the sync after it, which
-  // still writes what it did. A connection the server drops while a request
-  // is written to it must not end the program by SIGPIPE.
-  interruption = 0;
-  struct sigaction action {}, previousInterrupt {}, ignore {}, previousPipe {};
-  action.sa_handler = noteInterruption;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previousInterrupt);
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &previousPipe);
-  struct Restore {
-    struct sigaction &interrupt, &pipe;
-    ~Restore() {
-      sigaction(SIGINT, &interrupt, nullptr);
-      sigaction(SIGPIPE, &pipe, nullptr);
-    }
-  } restore{previousInterrupt, previousPipe};
-
+  const SyncSignals signals;
   checkNetrc(context);
-  HttpSession http(*curl, interrupted);
-  CalendarCollection collection(http, *xml, request.source);
-  IcalMapping mapping(*ical, context.now);
+  HttpSession http(*libraries.curl, interrupted);
+  CalendarCollection collection(http, *libraries.xml, request.source);
+  const sync::IcalMapping mapping(*libraries.ical, context.now);
 
   CollectionFacts facts;
-  if (ServerOutcome outcome = collection.facts(facts); !outcome.ok()) return fail(serverProblem(request.source, outcome));
-  if (!facts.isCalendar) return fail(request.source + ": this is not a calendar collection");
-  if (!facts.holdsTodos) return fail(request.source + ": this calendar holds no to-dos (only other kinds of item)");
-
-  ServerView view;
-  if (ServerOutcome outcome = viewServer(collection, facts, state, mapping, view); !outcome.ok())
-    return fail(serverProblem(request.source, outcome));
+  if (std::string problem = collectionProblem(collection, request.source, facts); !problem.empty()) return fail(problem);
+  sync::ServerView view;
+  if (ServerOutcome outcome = sync::viewServer(collection, facts, state, mapping, view); !outcome.ok())
+    return fail(caldav::serverProblem(request.source, outcome));
 
   const std::vector<sync::EntryView> entryViews = sync::entryViews(contents.entries, mapping);
   const sync::Plan plan = sync::planSync(entryViews, sync::todoViews(view.todos), state.pairs);
-
   if (!request.acceptEmpty)
-    if (std::string stop = safetyStop(plan, state, view, entryViews, fileName, request.source); !stop.empty())
+    if (std::string stop = sync::safetyStop(plan, state, view, entryViews, fileName, request.source); !stop.empty())
       return fail(stop);
 
   Progress progress;
-  CollectionStore store(collection);
+  sync::CollectionStore store(collection);
   sync::SyncOutcome outcome = sync::carryOut(plan, contents.entries, view.todos, state.pairs, store, mapping,
                                              [&progress](int done, int total) { progress(done, total); });
   progress.clear();
   for (const std::string& failure : outcome.failures) context.err << name << ": " << fileName << ": " << failure << '\n';
   if (interrupted()) context.err << name << ": interrupted; what was not done is left for the next sync\n";
 
-  // The work file first, the state after it: a state that says more than the
-  // file holds could make the next sync delete what the file never got.
+  // The work file first, the state after it.
   if (outcome.entriesChanged) {
     int location = 0;
     if (int code = change.save(outcome.entries, location))
-      return fail(fileName + ": error " + std::to_string(code) + " - " + std::to_string(location) + ": " +
-                  std::string(errorMeaning(code)) + " The work file is as it was; the next sync takes up the rest.");
+      return fail(workFileError(fileName, code, location, errorMeaning(code)) +
+                  " The work file is as it was; the next sync takes up the rest.");
   }
-
-  sync::SyncState next;
-  next.collection = collection.url();
-  // With something left undone the token and ctag stay as they were, so the
-  // next sync hears again of what this one saw: a to-do left out of a full
-  // work file has no pair to stand for it and would else not come up again.
-  next.syncToken = outcome.failures.empty() ? view.syncToken : state.syncToken;
-  next.ctag = outcome.failures.empty() ? view.ctag : state.ctag;
-  next.pairs = std::move(outcome.pairs);
-  int status = outcome.failures.empty() ? inStep : someFailed;
-  if (next.pairs != state.pairs || next.syncToken != state.syncToken || next.ctag != state.ctag ||
-      next.collection != state.collection) {
-    if (int code = sync::writeState(stateFile, next)) {
-      context.err << name << ": " << stateFile.string() << ": error " << code
-                  << ": the state of this sync cannot be written; the next sync pairs entries and to-dos by content\n";
-      status = someFailed;
-    }
-  }
-  context.out << summaryLine(fileName, outcome.counts) << '\n';
+  int status = outcome.failures.empty() ? exitStatus::done : exitStatus::someFailed;
+  if (!keepState(stateFile, state, collection.url(), view, outcome, context)) status = exitStatus::someFailed;
+  context.out << sync::summaryLine(fileName, outcome.counts) << '\n';
   return status;
 }
 

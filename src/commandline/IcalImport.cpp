@@ -6,22 +6,23 @@
 #include <map>
 #include <memory>
 
-#include "commandline/WorkFileChange.h"
-#include "commandline/WorkFileEntries.h"
-#include "commandline/icalendar/CalendarReading.h"
-#include "commandline/icalendar/TodoMapping.h"
+#include "commandline/Messages.h"
 #include "console/Failure.h"
 #include "console/files/WholeFile.h"
-#include "tasks/TaskTable.h"
-#include "tasks/WorkFileRecord.h"
+#include "icalendar/CalendarReading.h"
+#include "icalendar/TodoMapping.h"
+#include "workfile/TaskTable.h"
+#include "workfile/WorkFileChange.h"
+#include "workfile/WorkFileReading.h"
+#include "workfile/WorkFileRecord.h"
 
 namespace piptub::commandline {
 namespace {
 
-constexpr int done = 0;
-constexpr int cannotStart = 1;
-constexpr int trouble = 2;
-constexpr const char* name = "piptub";
+constexpr int done = exitStatus::done;
+constexpr int cannotStart = exitStatus::libraryMissing;
+constexpr int trouble = exitStatus::nothingDone;
+constexpr const char* name = piptubName;
 constexpr const char* standardInput = "-";
 
 // "1 to-do", "3 to-dos".
@@ -59,9 +60,8 @@ bool readSource(const std::string& source, Context& context, std::string& text) 
 }
 
 void reportWorkFileError(const std::string& workFile, int code, int location, bool heldElsewhere, Context& context) {
-  context.err << name << ": " << workFile << ": error " << code << " - " << location << ": "
-              << (heldElsewhere ? "Another copy of the program is changing the file; try again when it is done."
-                                : errorMeaning(code))
+  context.err << name << ": "
+              << workFileError(workFile, code, location, heldElsewhere ? heldElsewhereMeaning : errorMeaning(code))
               << '\n';
 }
 
@@ -73,8 +73,8 @@ int importIcal(const Request& request, Context& context) {
 
   const std::unique_ptr<icalendar::IcalLibrary> ical = icalendar::IcalLibrary::load();
   if (!ical) {
-    context.err << name << ": --import-ical needs libical (" << icalendar::IcalLibrary::name
-                << ", Debian package libical3), which cannot be loaded\n";
+    context.err << name << ": " << missingLibrary("--import-ical", "libical", icalendar::IcalLibrary::name, "libical3")
+                << '\n';
     return cannotStart;
   }
   std::string text;
