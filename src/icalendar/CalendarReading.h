@@ -8,21 +8,40 @@
 
 namespace piptub::icalendar {
 
+// A place in a calendar text and what is wrong or worth a word there.
+struct TextProblem {
+  int line = 0;         // from 1
+  std::string problem;  // fit for a terminal: control characters as "?"
+};
+
 // An iCalendar text read by libical, or why it cannot be used.
 struct ParsedCalendar {
   Component root;       // a VCALENDAR, or libical's XROOT around several
   int line = 0;         // when refused: the line (from 1) of the problem
   std::string problem;  // when refused: what is wrong there; empty when read
+  // The to-dos left out of `root`: a property the mapping reads (DUE, or
+  // the DTSTART and DURATION it comes from; CREATED, or DTSTAMP without
+  // it; COMPLETED without STATUS) that libical cannot read, or a date or
+  // time that does not exist. The line is that property's.
+  std::vector<TextProblem> skipped;
+  // Text of a to-do's SUMMARY or DESCRIPTION that is not UTF-8, or not in
+  // the character set it names (what is not comes in as "?").
+  std::vector<TextProblem> notes;
 };
 
-// Reads iCalendar text (RFC 5545: UTF-8, CR LF line ends, though LF alone is
-// taken too, and a byte-order mark allowed). Refused: text that does not
-// begin with BEGIN:VCALENDAR, holds a NUL byte or ends inside the calendar;
-// and a VTODO with a property that libical cannot read, or a DUE, CREATED
-// or DTSTAMP that names no date or time. The line is where the text
-// shows the problem: the first line of that property. SUMMARY and
-// DESCRIPTION keep the blanks at their ends (libical drops them, and a value
-// of blanks alone with its property): a field may begin or end with blanks.
+// Reads iCalendar text as calendar programs write it (RFC 5545: UTF-8, CR LF
+// line ends, though LF or CR alone are taken too, and a byte-order mark
+// allowed; vCalendar 1.0 with its quoted-printable values and character
+// sets too). Refused whole: text that does not begin with BEGIN:VCALENDAR,
+// holds a NUL byte, ends inside a component or ends one it did not begin.
+// A property nothing here reads never refuses anything, whatever its name
+// or value: what libical cannot read of it is kept beside (as a property of
+// the same name) for a to-do that is written back, and libical's notes
+// (X-LIC-ERROR) are left out. A property the mapping reads that cannot be
+// read leaves its to-do out (`skipped`). SUMMARY and DESCRIPTION keep the
+// blanks at their ends (libical drops them, and a value of blanks alone
+// with its property), and a backslash before a character that needs no
+// escape is left out (libical makes the pair a space).
 ParsedCalendar parseCalendar(const IcalLibrary& ical, std::string_view text);
 
 // Whether a time libical read names a real date (years 1 to 9999) and, when

@@ -162,6 +162,12 @@ FieldText fieldTextOf(std::string_view utf8) {
   return field;
 }
 
+bool isUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();)
+    if (!nextCharacter(text, at)) return false;
+  return true;
+}
+
 std::string printableText(std::string_view utf8, std::size_t longest) {
   std::string text;
   std::size_t characters = 0;

@@ -28,6 +28,9 @@ struct FieldText {
 // file cannot hold, apostrophes. Bytes that are not UTF-8 are "?".
 FieldText fieldTextOf(std::string_view utf8);
 
+// Whether text is well-formed UTF-8 throughout.
+bool isUtf8(std::string_view text);
+
 // Calendar text as a message can show it on a terminal: control characters
 // (which could move the cursor or change colours there) and bytes that are
 // not UTF-8 as "?", and no more than `longest` characters, the rest "...".

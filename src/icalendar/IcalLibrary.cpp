@@ -12,6 +12,7 @@ std::unique_ptr<IcalLibrary> IcalLibrary::load(const char* libraryName) {
   auto ical = std::make_unique<IcalLibrary>();
   const bool complete = lookUp(library, "icalcomponent_new", ical->newComponent) &&
                         lookUp(library, "icalcomponent_add_component", ical->addComponent) &&
+                        lookUp(library, "icalcomponent_remove_component", ical->removeComponent) &&
                         lookUp(library, "icalcomponent_add_property", ical->addProperty) &&
                         lookUp(library, "icalcomponent_remove_property", ical->removeProperty) &&
                         lookUp(library, "icalcomponent_as_ical_string_r", ical->asText) &&
@@ -44,6 +45,11 @@ std::unique_ptr<IcalLibrary> IcalLibrary::load(const char* libraryName) {
                         lookUp(library, "icalproperty_get_xlicerror", ical->errorTextOf) &&
                         lookUp(library, "icalproperty_set_summary", ical->setSummary) &&
                         lookUp(library, "icalproperty_set_description", ical->setDescription) &&
+                        lookUp(library, "icalproperty_new_x", ical->newX) &&
+                        lookUp(library, "icalproperty_get_x", ical->xValueOf) &&
+                        lookUp(library, "icalproperty_set_x", ical->setX) &&
+                        lookUp(library, "icalproperty_get_x_name", ical->xNameOf) &&
+                        lookUp(library, "icalproperty_set_x_name", ical->setXName) &&
                         lookUp(library, "icaltimezone_get_utc_timezone", ical->utcZone) &&
                         lookUp(library, "icaltime_from_timet_with_zone", ical->timeFromTimeT) &&
                         lookUp(library, "icaltime_as_timet_with_zone", ical->timeTOf);
@@ -52,6 +58,13 @@ std::unique_ptr<IcalLibrary> IcalLibrary::load(const char* libraryName) {
     return nullptr;
   }
   return ical;
+}
+
+icalproperty* xPropertyOf(const IcalLibrary& ical, icalcomponent* component, std::string_view name) {
+  for (icalproperty* property = ical.firstProperty(component, ICAL_X_PROPERTY); property;
+       property = ical.nextProperty(component, ICAL_X_PROPERTY))
+    if (const char* own = ical.xNameOf(property); own && own == name) return property;
+  return nullptr;
 }
 
 std::string textOf(const IcalLibrary& ical, icalcomponent* component) {

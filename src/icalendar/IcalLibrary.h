@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace piptub::icalendar {
 
@@ -16,6 +17,7 @@ struct IcalLibrary {
   // Components.
   decltype(&::icalcomponent_new) newComponent;
   decltype(&::icalcomponent_add_component) addComponent;
+  decltype(&::icalcomponent_remove_component) removeComponent;
   decltype(&::icalcomponent_add_property) addProperty;
   decltype(&::icalcomponent_remove_property) removeProperty;
   decltype(&::icalcomponent_as_ical_string_r) asText;
@@ -50,6 +52,11 @@ struct IcalLibrary {
   decltype(&::icalproperty_get_xlicerror) errorTextOf;
   decltype(&::icalproperty_set_summary) setSummary;
   decltype(&::icalproperty_set_description) setDescription;
+  decltype(&::icalproperty_new_x) newX;
+  decltype(&::icalproperty_get_x) xValueOf;
+  decltype(&::icalproperty_set_x) setX;
+  decltype(&::icalproperty_get_x_name) xNameOf;
+  decltype(&::icalproperty_set_x_name) setXName;
 
   // Times.
   decltype(&::icaltimezone_get_utc_timezone) utcZone;
@@ -75,6 +82,9 @@ using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 inline Component ownedComponent(const IcalLibrary& ical, icalcomponent* component) {
   return Component(component, ComponentFree{ical.freeComponent});
 }
+
+// The first X- property of a component with this name; null when it has none.
+icalproperty* xPropertyOf(const IcalLibrary& ical, icalcomponent* component, std::string_view name);
 
 // The text libical writes for a component: CR LF line ends, UTF-8, text
 // escaped, lines folded at 75 octets. Empty when libical fails.

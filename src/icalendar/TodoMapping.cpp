@@ -22,6 +22,10 @@ constexpr std::size_t referenceLength = 10;
 constexpr std::size_t dueLength = 6;
 constexpr std::string_view referencePrefix = "Reference: ";
 constexpr std::string_view dueDatePrefix = "Due-Date: ";
+constexpr std::size_t datedLength = 10;
+constexpr const char* datedMark = "X-PIPTUB-DATED";
+constexpr const char* dueMark = "X-PIPTUB-DUE";
+constexpr const char* referenceMark = "X-PIPTUB-REFERENCE";
 
 bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
@@ -179,50 +183,96 @@ std::vector<std::pair<std::size_t, std::size_t>> piecesOf(const std::string& lin
   return pieces;
 }
 
+// The fields the export writes as they stand beside the lines it derives
+// from them (X-PIPTUB-DATED, -DUE, -REFERENCE), so that they are told apart
+// from comment lines that read the same. A to-do with any of them is
+// marked: it has X-PIPTUB-DATED always, the others exactly when the entry
+// had those fields.
+struct Marks {
+  bool marked = false;
+  std::optional<std::string> dated, due, reference;
+};
+
+std::optional<std::string> markOf(const IcalLibrary& ical, icalcomponent* todo, std::string_view name) {
+  icalproperty* property = xPropertyOf(ical, todo, name);
+  if (!property) return std::nullopt;
+  return fieldTextOf(readablePart(textValue(ical.xValueOf(property)))).bytes;
+}
+
+Marks marksOf(const IcalLibrary& ical, icalcomponent* todo) {
+  Marks marks;
+  marks.dated = markOf(ical, todo, datedMark);
+  marks.due = markOf(ical, todo, dueMark);
+  marks.reference = markOf(ical, todo, referenceMark);
+  marks.marked = marks.dated || marks.due || marks.reference;
+  if (marks.dated && marks.dated->size() > datedLength) marks.dated.reset();
+  if (marks.due && (marks.due->empty() || marks.due->size() > dueLength)) marks.due.reset();
+  if (marks.reference && (marks.reference->empty() || marks.reference->size() > referenceLength))
+    marks.reference.reset();
+  return marks;
+}
+
 // The full reading of a to-do, with what applyEntry needs to know beyond the entry.
 struct Reading {
   TodoEntry result;
-  std::size_t summaryLines = 0;  // comment lines holding the summary beyond the task
-  bool dueLineMade = false;      // whether the next comment line is a made "Due-Date: YYYY-MM-DD"
+  std::size_t summaryLines = 0;     // comment lines holding the summary beyond the task
+  bool dueLineMade = false;         // whether the next comment line is a made "Due-Date: YYYY-MM-DD"
+  bool taskFromDescription = false;  // no SUMMARY: the task is DESCRIPTION's first line
 };
 
-Reading readTodo(const IcalLibrary& ical, icalcomponent* todo, std::time_t now) {
-  Reading reading;
-  TaskEntry& entry = reading.result.entry;
-  std::vector<TextLine> lines;
-
-  // The task, and what of the summary goes beyond it.
-  std::string summary;
+// The text a to-do's task comes from: SUMMARY; without it (and not marked
+// by the export, which writes no SUMMARY for an empty task), the first line
+// of DESCRIPTION, which `description` then loses.
+std::string taskText(const IcalLibrary& ical, icalcomponent* todo, const Marks& marks, std::string& description,
+                     bool& fromDescription) {
   if (icalproperty* property = ical.firstProperty(todo, ICAL_SUMMARY_PROPERTY))
-    summary = withLineFeeds(textValue(ical.summaryOf(property)));
-  FieldText task = fieldTextOf(readablePart(summary));
-  if (task.bytes.size() > taskLength) {
-    std::size_t end = task.bytes.rfind(' ', taskLength);
-    std::size_t rest = end + 1;
-    if (end == std::string::npos || end == 0) end = rest = taskLength;
-    while (end > 0 && task.bytes[end - 1] == ' ') --end;
-    while (rest < task.bytes.size() && task.bytes[rest] == ' ') ++rest;
-    entry.job = task.bytes.substr(0, end);
-    TextLine overflow;
-    overflow.text.bytes = task.bytes.substr(rest);
-    overflow.text.from.assign(task.from.begin() + static_cast<std::ptrdiff_t>(rest), task.from.end());
-    overflow.made = true;
-    if (!overflow.text.bytes.empty()) lines.push_back(std::move(overflow));
-  } else {
-    entry.job = std::move(task.bytes);
-  }
+    return withLineFeeds(textValue(ical.summaryOf(property)));
+  fromDescription = !marks.marked && !description.empty();
+  if (!fromDescription) return {};
+  const std::size_t end = description.find('\n');
+  std::string first = description.substr(0, end);
+  description = end == std::string::npos ? std::string() : description.substr(end + 1);
+  return first;
+}
 
-  // The date entered.
+// The task, its first 35 characters broken between words; the rest begins the comments.
+void readTask(std::string_view text, TaskEntry& entry, std::vector<TextLine>& lines) {
+  FieldText task = fieldTextOf(readablePart(text));
+  if (task.bytes.size() <= taskLength) {
+    entry.job = std::move(task.bytes);
+    return;
+  }
+  std::size_t end = task.bytes.rfind(' ', taskLength);
+  std::size_t rest = end + 1;
+  if (end == std::string::npos || end == 0) end = rest = taskLength;
+  while (end > 0 && task.bytes[end - 1] == ' ') --end;
+  while (rest < task.bytes.size() && task.bytes[rest] == ' ') ++rest;
+  entry.job = task.bytes.substr(0, end);
+  TextLine overflow;
+  overflow.text.bytes = task.bytes.substr(rest);
+  overflow.text.from.assign(task.from.begin() + static_cast<std::ptrdiff_t>(rest), task.from.end());
+  overflow.made = true;
+  if (!overflow.text.bytes.empty()) lines.push_back(std::move(overflow));
+}
+
+// The date entered: the export's own field as it stands, else CREATED, else
+// DTSTAMP, in local time, else the day `now` is in.
+std::string datedOf(const IcalLibrary& ical, icalcomponent* todo, const Marks& marks, std::time_t now) {
+  if (marks.dated) return *marks.dated;
   std::optional<CalendarDate> entered;
   if (icalproperty* created = ical.firstProperty(todo, ICAL_CREATED_PROPERTY))
     entered = localDateOf(ical, ical.createdOf(created));
   if (!entered && ical.firstProperty(todo, ICAL_DTSTAMP_PROPERTY)) entered = localDateOf(ical, ical.timeStampOf(todo));
-  entry.dated = enteredDateText(entered ? *entered : localDateOf(now));
+  return enteredDateText(entered ? *entered : localDateOf(now));
+}
 
-  // The description's lines, without the empty ones at its end.
-  std::string description;
-  if (icalproperty* property = ical.firstProperty(todo, ICAL_DESCRIPTION_PROPERTY))
-    description = withLineFeeds(textValue(ical.descriptionOf(property)));
+// The description's lines, without the empty ones at its end. Only the
+// first lines can reach the five comment lines (each fills one at least),
+// and only the last ones can be the export's "Reference:" and "Due-Date:"
+// lines, the last line kept and the empty ones after it; the lines between
+// are cut whatever they say, so they are not made field text (a description
+// of millions of lines costs no more than its size).
+std::vector<TextLine> describedLines(const std::string& description) {
   std::vector<std::pair<std::size_t, std::size_t>> spans;  // each line's start and length
   for (std::size_t start = 0; start <= description.size();) {
     std::size_t end = description.find('\n', start);
@@ -233,11 +283,6 @@ Reading readTodo(const IcalLibrary& ical, icalcomponent* todo, std::time_t now) 
   auto lineText = [&](std::size_t n) {
     return fieldTextOf(readablePart(std::string_view(description).substr(spans[n].first, spans[n].second)));
   };
-  // Only the first lines can reach the five comment lines (each fills one
-  // at least), and only the last ones can be the export's "Reference:" and
-  // "Due-Date:" lines, the last line kept and the empty ones after it; the
-  // lines between are cut whatever they say, so they are not made field
-  // text (a description of millions of lines costs no more than its size).
   std::size_t tailFrom = spans.size();
   for (std::size_t lastLines = 0; tailFrom > 0 && lastLines < 3;)
     if (!lineText(--tailFrom).bytes.empty()) ++lastLines;
@@ -252,28 +297,90 @@ Reading readTodo(const IcalLibrary& ical, icalcomponent* todo, std::time_t now) 
   }
   // (A line of blanks alone is a comment line typed so, and stays.)
   while (!described.empty() && described.back().text.bytes.empty()) described.pop_back();
+  return described;
+}
 
-  // The due text: from DUE, else from the export's "Due-Date:" line.
+// Takes the description's last line as a field when it begins with `prefix`
+// and the rest is `wanted` (any text of 1 to `longest` characters when
+// `wanted` is null): the export's line, not a comment.
+std::optional<std::string> takeLastLine(std::vector<TextLine>& described, std::string_view prefix,
+                                        const std::string* wanted, std::size_t longest) {
+  if (described.empty() || !startsWith(described.back().text.bytes, prefix)) return std::nullopt;
+  std::string text = described.back().text.bytes.substr(prefix.size());
+  if (wanted ? text != *wanted : text.empty() || text.size() > longest) return std::nullopt;
+  described.pop_back();
+  return text;
+}
+
+// The due text: as the export marked it while DUE still says the same,
+// else from DUE, else (in a to-do the export did not mark) from a last line
+// "Due-Date:"; then the reference, as marked or from a last line
+// "Reference:". The lines that held them leave the description. A DUE the
+// due text cannot name gives the line "Due-Date: YYYY-MM-DD" (`keepLine`).
+void readDueAndReference(const IcalLibrary& ical, icalcomponent* todo, const Marks& marks,
+                         std::vector<TextLine>& described, TaskEntry& entry, std::string& keepLine) {
   const std::optional<CalendarDate> due = dueOfTodo(ical, todo);
+  const bool markHolds = marks.due && dueDateOf(*marks.due) == due;
+  if (markHolds) {
+    entry.due = *marks.due;
+    if (!due) takeLastLine(described, dueDatePrefix, &*marks.due, dueLength);
+  } else {
+    if (due) {
+      entry.due = dueTextFor(*due);
+      if (entry.due.empty()) keepLine = dueKeepLine(*due);
+    }
+    // A mark that no longer holds (DUE changed elsewhere) still names its line.
+    if (marks.due && !dueDateOf(*marks.due)) takeLastLine(described, dueDatePrefix, &*marks.due, dueLength);
+    if (!due && !marks.marked)
+      if (auto text = takeLastLine(described, dueDatePrefix, nullptr, dueLength)) entry.due = *text;
+  }
+  if (marks.reference) {
+    entry.reference = *marks.reference;
+    takeLastLine(described, referencePrefix, &*marks.reference, referenceLength);
+  } else if (!marks.marked) {
+    if (auto text = takeLastLine(described, referencePrefix, nullptr, referenceLength)) entry.reference = *text;
+  }
+}
+
+// The lines into the five comment lines; what does not fit is cut, and the
+// text of DESCRIPTION from the first piece left out up to `cutEnd` is kept.
+void fillComments(const std::vector<TextLine>& lines, const std::string& description, std::size_t cutEnd,
+                  Reading& reading) {
+  TaskEntry& entry = reading.result.entry;
+  std::size_t filled = 0;
+  for (const TextLine& line : lines) {
+    for (const auto& [start, length] : piecesOf(line.text.bytes)) {
+      if (filled < commentLines) {
+        entry.comments[filled++] = line.text.bytes.substr(start, length);
+        if (line.made) ++reading.result.madeLines;
+        continue;
+      }
+      reading.result.cut = true;
+      // The summary's own pieces are kept in SUMMARY.
+      if (reading.result.cutText.empty() && !line.made) {
+        const std::size_t from =
+            line.descriptionAt + (start < line.text.from.size() ? line.text.from[start] : line.sourceLength);
+        reading.result.cutText = description.substr(from, cutEnd - from);
+      }
+    }
+  }
+}
+
+Reading readTodo(const IcalLibrary& ical, icalcomponent* todo, std::time_t now) {
+  Reading reading;
+  TaskEntry& entry = reading.result.entry;
+  const Marks marks = marksOf(ical, todo);
+  std::string description;
+  if (icalproperty* property = ical.firstProperty(todo, ICAL_DESCRIPTION_PROPERTY))
+    description = withLineFeeds(textValue(ical.descriptionOf(property)));
+
+  std::vector<TextLine> lines;
+  readTask(taskText(ical, todo, marks, description, reading.taskFromDescription), entry, lines);
+  entry.dated = datedOf(ical, todo, marks, now);
+  std::vector<TextLine> described = describedLines(description);
   std::string keepLine;
-  if (due) {
-    entry.due = dueTextFor(*due);
-    if (entry.due.empty()) keepLine = dueKeepLine(*due);
-  }
-  if (!due && !described.empty() && startsWith(described.back().text.bytes, dueDatePrefix)) {
-    const std::string text = described.back().text.bytes.substr(dueDatePrefix.size());
-    if (!text.empty() && text.size() <= dueLength) {
-      entry.due = text;
-      described.pop_back();
-    }
-  }
-  if (!described.empty() && startsWith(described.back().text.bytes, referencePrefix)) {
-    const std::string text = described.back().text.bytes.substr(referencePrefix.size());
-    if (!text.empty() && text.size() <= referenceLength) {
-      entry.reference = text;
-      described.pop_back();
-    }
-  }
+  readDueAndReference(ical, todo, marks, described, entry, keepLine);
+
   reading.summaryLines = lines.empty() ? 0 : piecesOf(lines.front().text.bytes).size();
   if (!keepLine.empty()) {
     bool alreadyDescribed = false;
@@ -290,44 +397,25 @@ Reading readTodo(const IcalLibrary& ical, icalcomponent* todo, std::time_t now) 
   // lies before its "Reference:" and "Due-Date:" lines.
   const std::size_t cutEnd = described.empty() ? 0 : described.back().descriptionAt + described.back().sourceLength;
   for (TextLine& line : described) lines.push_back(std::move(line));
-
-  // Into the five comment lines.
-  std::size_t filled = 0;
-  for (const TextLine& line : lines) {
-    for (const auto& [start, length] : piecesOf(line.text.bytes)) {
-      if (filled < commentLines) {
-        entry.comments[filled++] = line.text.bytes.substr(start, length);
-        if (line.made) ++reading.result.madeLines;
-        continue;
-      }
-      reading.result.cut = true;
-      // The cut text runs from the first piece of DESCRIPTION left out; the
-      // summary's own pieces are kept in SUMMARY.
-      if (reading.result.cutText.empty() && !line.made) {
-        const std::size_t from =
-            line.descriptionAt + (start < line.text.from.size() ? line.text.from[start] : line.sourceLength);
-        reading.result.cutText = description.substr(from, cutEnd - from);
-      }
-    }
-  }
+  fillComments(lines, description, cutEnd, reading);
   return reading;
 }
 
 // The text of a DESCRIPTION for an entry whose first `skipped` comment lines
 // are held elsewhere in the to-do, with `cutText` kept after its comments.
 std::string descriptionFor(const TaskEntry& entry, std::size_t skipped, const std::string& cutText) {
+  // The comment lines up to the last that is not empty, so that an empty
+  // one above others stays where it is.
+  std::size_t last = entry.comments.size();
+  while (last > skipped && entry.comments[last - 1].empty()) --last;
   std::vector<std::string> lines;
-  for (std::size_t line = skipped; line < entry.comments.size(); ++line)
-    if (!entry.comments[line].empty()) lines.push_back(calendarTextOf(entry.comments[line]));
+  for (std::size_t line = skipped; line < last; ++line) lines.push_back(calendarTextOf(entry.comments[line]));
   if (!cutText.empty()) lines.push_back(cutText);
   if (!entry.reference.empty()) lines.push_back(std::string(referencePrefix) + calendarTextOf(entry.reference));
   if (!entry.due.empty() && !dueDateOf(entry.due))
     lines.push_back(std::string(dueDatePrefix) + calendarTextOf(entry.due));
   std::string text;
-  for (const std::string& line : lines) {
-    if (!text.empty()) text += '\n';
-    text += line;
-  }
+  for (std::size_t line = 0; line < lines.size(); ++line) text += (line > 0 ? "\n" : "") + lines[line];
   return text;
 }
 
@@ -355,6 +443,42 @@ void addDescription(const IcalLibrary& ical, icalcomponent* todo, const std::str
   if (!description.empty()) ical.addProperty(todo, ical.newDescription(description.c_str()));
 }
 
+// The export's marks for an entry's fields as they stand, in place of any the to-do had.
+void setMarks(const IcalLibrary& ical, icalcomponent* todo, const TaskEntry& entry) {
+  const std::pair<const char*, const std::string*> marks[] = {
+      {datedMark, &entry.dated}, {dueMark, &entry.due}, {referenceMark, &entry.reference}};
+  for (const auto& [name, field] : marks) {
+    while (icalproperty* old = xPropertyOf(ical, todo, name)) {
+      ical.removeProperty(todo, old);
+      ical.freeProperty(old);
+    }
+    // (The date entered always, even empty: its mark says the export wrote the to-do.)
+    if (field->empty() && field != &entry.dated) continue;
+    icalproperty* mark = ical.newX(calendarTextOf(*field).c_str());
+    ical.setXName(mark, name);
+    ical.addProperty(todo, mark);
+  }
+}
+
+bool sameFields(const TaskEntry& one, const TaskEntry& other) {
+  return identityOf(one) == identityOf(other) && one.comments == other.comments;
+}
+
+// A to-do whose task came from its DESCRIPTION's first line given that line
+// as SUMMARY, so that a DESCRIPTION written from the entry keeps the task.
+void summaryFromDescription(const IcalLibrary& ical, icalcomponent* todo) {
+  icalproperty* property = ical.firstProperty(todo, ICAL_DESCRIPTION_PROPERTY);
+  if (!property) return;
+  const std::string description = textValue(ical.descriptionOf(property));
+  const std::size_t end = description.find_first_of("\r\n");
+  const std::string first = description.substr(0, end);
+  std::size_t rest = end == std::string::npos ? description.size() : end + 1;
+  if (rest < description.size() && description[end] == '\r' && description[rest] == '\n') ++rest;
+  ical.addProperty(todo, ical.newSummary(first.c_str()));
+  removeAll(ical, todo, ICAL_DESCRIPTION_PROPERTY);
+  addDescription(ical, todo, description.substr(rest));
+}
+
 }  // namespace
 
 Component newCalendar(const IcalLibrary& ical) {
@@ -380,6 +504,7 @@ Component todoFromEntry(const IcalLibrary& ical, const TaskEntry& entry, std::st
   addDescription(ical, todo.get(), descriptionOf(entry));
   addDue(ical, todo.get(), entry);
   ical.addProperty(todo.get(), ical.newStatus(ICAL_STATUS_NEEDSACTION));
+  setMarks(ical, todo.get(), entry);
   return todo;
 }
 
@@ -392,7 +517,11 @@ std::string calendarObjectText(const IcalLibrary& ical, const TaskEntry& entry, 
 }
 
 bool applyEntry(const IcalLibrary& ical, icalcomponent* todo, const TaskEntry& entry, std::time_t now) {
-  const Reading reading = readTodo(ical, todo, now);
+  Reading reading = readTodo(ical, todo, now);
+  if (reading.taskFromDescription && !sameFields(entry, reading.result.entry)) {
+    summaryFromDescription(ical, todo);
+    reading = readTodo(ical, todo, now);
+  }
   const TaskEntry& was = reading.result.entry;
   bool changed = false;
 
@@ -436,6 +565,7 @@ bool applyEntry(const IcalLibrary& ical, icalcomponent* todo, const TaskEntry& e
   }
 
   if (changed) {
+    setMarks(ical, todo, entry);
     const icaltimetype stamp = ical.timeFromTimeT(now, 0, ical.utcZone());
     removeAll(ical, todo, ICAL_DTSTAMP_PROPERTY);
     ical.addProperty(todo, ical.newTimeStamp(stamp));
@@ -446,15 +576,20 @@ bool applyEntry(const IcalLibrary& ical, icalcomponent* todo, const TaskEntry& e
 }
 
 TodoState stateOf(const IcalLibrary& ical, icalcomponent* todo) {
-  if (!ical.firstProperty(todo, ICAL_STATUS_PROPERTY))
-    return ical.firstProperty(todo, ICAL_COMPLETED_PROPERTY) ? TodoState::completed : TodoState::open;
-  switch (ical.statusOf(todo)) {
+  const icalproperty_status status =
+      ical.firstProperty(todo, ICAL_STATUS_PROPERTY) ? ical.statusOf(todo) : ICAL_STATUS_NONE;
+  switch (status) {
+    case ICAL_STATUS_NEEDSACTION:
+    case ICAL_STATUS_INPROCESS:
+      return TodoState::open;
     case ICAL_STATUS_COMPLETED:
       return TodoState::completed;
     case ICAL_STATUS_CANCELLED:
       return TodoState::cancelled;
     default:
-      return TodoState::open;
+      // No STATUS, or one the standard does not give to-dos (X-WAITING, a
+      // word of vCalendar 1.0): open unless a COMPLETED time says it is done.
+      return ical.firstProperty(todo, ICAL_COMPLETED_PROPERTY) ? TodoState::completed : TodoState::open;
   }
 }
 

@@ -22,8 +22,12 @@
 //   reference          a "Reference: " line of DESCRIPTION
 //   comments 1-5       the lines of DESCRIPTION
 //
-// and from a to-do back to an entry the same read backwards (see
-// entryFromTodo). Nothing here reads or writes files.
+// and beside those, each field the export derives lines from as it stands:
+// X-PIPTUB-DATED (always), X-PIPTUB-DUE and X-PIPTUB-REFERENCE (when not
+// empty), so that reading it back can tell them from comment lines that
+// read "Reference: ..." or "Due-Date: ...", and the date entered is the same
+// in every time zone. From a to-do back to an entry the same read backwards
+// (see entryFromTodo). Nothing here reads or writes files.
 namespace piptub::icalendar {
 
 // The fields that make an entry the entry it is, whatever its comments say:
@@ -41,14 +45,14 @@ EntryIdentity identityOf(const TaskEntry& entry);
 // PRODID, for to-dos to be added to. Null when libical fails.
 Component newCalendar(const IcalLibrary& ical);
 
-// The text of an entry's DESCRIPTION, in UTF-8: its non-empty comment lines,
-// one per line, then "Reference: " and the reference when there is one, then
+// The text of an entry's DESCRIPTION, in UTF-8: its comment lines up to the
+// last that is not empty, one per line, then "Reference: " and the reference when there is one, then
 // "Due-Date: " and the due text as typed when it names no date.
 std::string descriptionOf(const TaskEntry& entry);
 
 // A new VTODO component for `entry` (the caller owns it): UID `uid`,
 // DTSTAMP `now`, CREATED, SUMMARY, DESCRIPTION, DUE as the table above says,
-// STATUS NEEDS-ACTION. An entry whose due text is empty but which has a
+// STATUS NEEDS-ACTION, and the marks of the fields as they stand. An entry whose due text is empty but which has a
 // comment line "Due-Date: YYYY-MM-DD" (what a to-do due outside the years
 // the due text can name leaves) gets that date as its DUE. Null when
 // libical fails.
@@ -68,16 +72,20 @@ std::string calendarObjectText(const IcalLibrary& ical, const TaskEntry& entry, 
 // kept at its end. Every other property and component (UID, priority,
 // categories, alarms, other programs' X- properties, DUE's time of day while
 // its date stays) is left as it is. When anything changed, DTSTAMP and
-// LAST-MODIFIED become `now`. Returns whether anything changed.
+// LAST-MODIFIED become `now` and the marks are the entry's. A to-do whose
+// task came from its DESCRIPTION gets that line as SUMMARY first. Returns
+// whether anything changed.
 bool applyEntry(const IcalLibrary& ical, icalcomponent* todo, const TaskEntry& entry, std::time_t now);
 
 // ---- From a to-do to an entry ----
 
-// What a to-do is, by its STATUS (and a COMPLETED time without a STATUS).
+// What a to-do is, by its STATUS; without one, or with one the standard
+// does not give to-dos (X-WAITING, vCalendar's ACCEPTED), by whether it
+// has a COMPLETED time.
 enum class TodoState {
-  open,       // no STATUS, NEEDS-ACTION, IN-PROCESS
-  completed,  // STATUS COMPLETED, or no STATUS but a COMPLETED time
-  cancelled,  // STATUS CANCELLED
+  open,       // NEEDS-ACTION, IN-PROCESS; no or another STATUS without a COMPLETED time
+  completed,  // COMPLETED; no or another STATUS with a COMPLETED time
+  cancelled,  // CANCELLED
 };
 TodoState stateOf(const IcalLibrary& ical, icalcomponent* todo);
 
@@ -105,6 +113,7 @@ struct TodoEntry {
 //                 "Due-Date: YYYY-MM-DD". A date-time is taken on its date in
 //                 local time (UTC and TZID times are converted, floating ones
 //                 taken as they are);
+//   X-PIPTUB-DATED  the date entered as it stands; without it
 //   CREATED       the date entered, MM-DD-YYYY in local time; without it
 //                 DTSTAMP, without that the day `now` is in;
 //   DESCRIPTION   the comment lines, a line longer than 51 characters broken
@@ -112,8 +121,15 @@ struct TodoEntry {
 //                 characters) is the due text when there is no DUE, and a last
 //                 line "Reference: X" (X of up to 10) the reference. What does
 //                 not fit in the five lines is cut.
+// In a to-do the export marked (X-PIPTUB-DATED), only the marks say that
+// such last lines are the export's: X-PIPTUB-REFERENCE is the reference,
+// X-PIPTUB-DUE the due text while DUE still gives the date it names (a DUE
+// changed elsewhere wins), and a last line that reads the same as a field
+// it has no mark for is a comment.
 // Characters as fieldTextOf makes them; line breaks inside SUMMARY become
-// spaces. A to-do without SUMMARY gives an empty task.
+// spaces. A to-do without SUMMARY takes its task from the first line of
+// DESCRIPTION, the comments from the rest (one the export marked has an
+// empty task).
 TodoEntry entryFromTodo(const IcalLibrary& ical, icalcomponent* todo, std::time_t now);
 
 }  // namespace piptub::icalendar

@@ -38,6 +38,7 @@ class TodoStore {
 struct TodoReading {
   TaskEntry entry;
   bool done = false;  // completed or cancelled
+  std::string uid = {};  // its UID
 };
 class TodoMapping {
  public:

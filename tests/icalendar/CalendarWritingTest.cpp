@@ -46,9 +46,12 @@ TEST(CalendarWritingTest, LibicalWritesOneCalendarWithAToDoPerEntry) {
             "UID:" + uid + "\r\n"
             "DTSTAMP:20270101T000000Z\r\n"
             "SUMMARY:call bob\\, re: rent\\; \\\\ \xc3\xa9\r\n"
-            "DESCRIPTION:ring twice\\nReference: Dept:7\r\n"
+            "DESCRIPTION:\\nring twice\\nReference: Dept:7\r\n"
             "DUE;VALUE=DATE:20270630\r\n"
             "STATUS:NEEDS-ACTION\r\n"
+            "X-PIPTUB-DATED:\r\n"
+            "X-PIPTUB-DUE:063027\r\n"
+            "X-PIPTUB-REFERENCE:Dept:7\r\n"
             "END:VTODO\r\n"
             "END:VCALENDAR\r\n");
   EXPECT_EQ(icalendarText(*ical, "JOB.DAT", {}, now).find("BEGIN:VTODO"), std::string::npos);

@@ -53,7 +53,7 @@ class TodoMappingTest : public testing::Test {
 TEST_F(TodoMappingTest, TheDescriptionHoldsTheCommentsTheReferenceAndADueTextThatIsNoDate) {
   TaskEntry full = taskEntry("job", "12-01-2026", "0630", "Dept:7");
   full.comments = {"first", "", "third \x82", "", ""};
-  EXPECT_EQ(descriptionOf(full), "first\nthird \xc3\xa9\nReference: Dept:7\nDue-Date: 0630");
+  EXPECT_EQ(descriptionOf(full), "first\n\nthird \xc3\xa9\nReference: Dept:7\nDue-Date: 0630");
   EXPECT_EQ(descriptionOf(taskEntry("job", "12-01-2026", "063095")), "");
   TaskEntry controls = taskEntry("job", "12-01-2026", "", "a\tb");
   EXPECT_EQ(descriptionOf(controls), "Reference: a b");
@@ -227,7 +227,25 @@ TEST_F(TodoMappingTest, EachToDoGivesItsEntry) {
        created + "SUMMARY:caf\xc3\xa9 \xc5\x91 \xc5\x82 \xe2\x80\x99 \xe2\x80\x9cq\xe2\x80\x9d \xd0\x96 \xce\xa9 "
                  "e\xcc\x81\r\n",
        fields("caf\x82 o l ' 'q' ? \xea e", "12-01-2026", "", "")},
-      {"no summary", created + "DESCRIPTION:only this\r\n", fields("", "12-01-2026", "", "", {"only this"})},
+      {"no summary: the description's first line", created + "DESCRIPTION:the task\\nand a note\r\n",
+       fields("the task", "12-01-2026", "", "", {"and a note"})},
+      {"no summary in the export's to-do of an empty task",
+       created + "X-PIPTUB-DATED:12-01-2026\r\nDESCRIPTION:only this\r\n",
+       fields("", "12-01-2026", "", "", {"only this"})},
+      {"escapes that are none keep their character", created + "SUMMARY:a\\:b\\qc\\,d\\\\e\r\n",
+       fields("a:bqc,d\\e", "12-01-2026", "", "")},
+      // The export's marks: the fields as they stand, whatever the lines look like.
+      {"the date entered as marked, in any time zone", created + "X-PIPTUB-DATED:11-30-2026\r\nSUMMARY:a\r\n",
+       fields("a", "11-30-2026", "", "")},
+      {"a comment that reads like the export's lines, without their marks",
+       created + "X-PIPTUB-DATED:12-01-2026\r\nSUMMARY:a\r\nDESCRIPTION:Reference: ABC\\nDue-Date: 0115XX\r\n",
+       fields("a", "12-01-2026", "", "", {"Reference: ABC", "Due-Date: 0115XX"})},
+      {"marked reference and due text", created + "X-PIPTUB-DATED:12-01-2026\r\nX-PIPTUB-REFERENCE:R\r\n" +
+           "X-PIPTUB-DUE:0115XX\r\nSUMMARY:a\r\nDESCRIPTION:Reference: Q\\nReference: R\\nDue-Date: 0115XX\r\n",
+       fields("a", "12-01-2026", "0115XX", "R", {"Reference: Q"})},
+      {"a DUE changed elsewhere wins over the mark", created + "X-PIPTUB-DATED:12-01-2026\r\nX-PIPTUB-DUE:011527\r\n" +
+           "SUMMARY:a\r\nDUE;VALUE=DATE:20270116\r\n",
+       fields("a", "12-01-2026", "011627", "")},
       // Descriptions of 1 to 9 lines, and long ones.
       {"1 line and a reference", created + "SUMMARY:a\r\nDESCRIPTION:one\\nReference: Dept:7\r\n",
        fields("a", "12-01-2026", "", "Dept:7", {"one"})},
@@ -257,7 +275,7 @@ TEST_F(TodoMappingTest, EachToDoGivesItsEntry) {
   }
 }
 
-TEST_F(TodoMappingTest, OnlyNoStatusNeedsActionAndInProcessAreOpen) {
+TEST_F(TodoMappingTest, NeedsActionInProcessAndNoOrAnotherStatusWithoutACompletedTimeAreOpen) {
   const std::pair<std::string, TodoState> cases[] = {
       {"", TodoState::open},
       {"STATUS:NEEDS-ACTION\r\n", TodoState::open},
@@ -265,6 +283,11 @@ TEST_F(TodoMappingTest, OnlyNoStatusNeedsActionAndInProcessAreOpen) {
       {"STATUS:COMPLETED\r\nCOMPLETED:20261201T120000Z\r\n", TodoState::completed},
       {"COMPLETED:20261201T120000Z\r\n", TodoState::completed},
       {"STATUS:CANCELLED\r\n", TodoState::cancelled},
+      // A STATUS the standard does not give to-dos, or one that cannot be read, as none.
+      {"STATUS:X-WAITING\r\n", TodoState::open},
+      {"STATUS:X-WAITING\r\nCOMPLETED:20261201T120000Z\r\n", TodoState::completed},
+      {"STATUS:\r\n", TodoState::open},
+      {"STATUS:IN-PROCESS\r\nCOMPLETED:20261201T120000Z\r\n", TodoState::open},
   };
   for (const auto& [lines, state] : cases) {
     fromTodo("SUMMARY:a\r\n" + lines);
@@ -323,6 +346,21 @@ TEST_F(TodoMappingTest, TextTheToDoHoldsElsewhereStaysOutOfItsDescription) {
   EXPECT_NE(text.find("SUMMARY:short\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("DESCRIPTION:more\\nDue-Date: 2100-01-01\\nnew note\r\n"), std::string::npos) << text;
   EXPECT_FALSE(applyEntry(*ical, todo, entryFromTodo(*ical, todo, now).entry, now));
+}
+
+TEST_F(TodoMappingTest, AnEntryAppliedOntoAToDoWithoutSummaryGivesItTheTaskAndTheMarks) {
+  fromTodo("CREATED:20261201T120000Z\r\nDESCRIPTION:the task\\nnote\r\n");
+  icalcomponent* todo = todosOf(*ical, parsed.root.get())[0];
+  TodoEntry read = entryFromTodo(*ical, todo, now);
+  EXPECT_FALSE(applyEntry(*ical, todo, read.entry, now));
+  read.entry.comments[0] = "new note";
+  read.entry.reference = "R";
+  EXPECT_TRUE(applyEntry(*ical, todo, read.entry, now));
+  const std::string text = textOf(*ical, todo);
+  for (const char* line : {"SUMMARY:the task\r\n", "DESCRIPTION:new note\\nReference: R\r\n",
+                           "X-PIPTUB-DATED:12-01-2026\r\n", "X-PIPTUB-REFERENCE:R\r\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+  EXPECT_EQ(fieldsOf(entryFromTodo(*ical, todo, now).entry), fieldsOf(read.entry));
 }
 
 }  // namespace

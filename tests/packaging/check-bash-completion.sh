@@ -6,8 +6,8 @@
 # --help names, after --list, --due and --export-ical the work files (.DAT
 # in any case) and folders, after --import-ical the iCalendar files (.ics)
 # and folders and then the work files, after --sync and its URL (with or
-# without colons, at which bash cuts words) the work files and
-# --sync-accept-empty, nothing else.
+# without colons, at which bash cuts words) the work files,
+# --sync-accept-empty and --sync-keep with its side, nothing else.
 #
 # Usage: check-bash-completion.sh COMPLETIONS_DIR PIPTUB TUB_INFO
 #        check-bash-completion.sh --data-dirs DIRS PIPTUB TUB_INFO
@@ -88,7 +88,7 @@ offered() {
         [[ $binding =~ -F\ ([^ ]+) ]] || exit 5
         COMPREPLY=()
         "${BASH_REMATCH[1]}" "${COMP_WORDS[0]}" "$current" "${COMP_WORDS[COMP_CWORD - 1]}" 2>/dev/null
-        ((${#COMPREPLY[@]} == 0)) || printf "%s\n" "${COMPREPLY[@]}" | sort
+        ((${#COMPREPLY[@]} == 0)) || printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort
       ' check "$loader" "$1") || fail "completing '$1' failed"
 }
 
@@ -107,8 +107,8 @@ expect() {
   fi
 }
 
-# --sync-accept-empty goes only after --sync, so it does not begin a line.
-piptub_options=$(help_options "$piptub" | grep -vxF -- --sync-accept-empty)
+# --sync-accept-empty and --sync-keep go only after --sync, so they do not begin a line.
+piptub_options=$(help_options "$piptub" | grep -vxF -e --sync-accept-empty -e --sync-keep)
 tub_info_options=$(help_options "$tub_info")
 [[ $piptub_options == *--export-ical* && $tub_info_options == *--version* ]] ||
   fail "the programs' --help lists no options: $piptub_options / $tub_info_options"
@@ -131,14 +131,16 @@ expect "piptub --export-ical JOB.DAT " ""
 # The collection's URL as users type it, with the colons bash cuts words at
 # (after the scheme, before a port) and without any.
 for url in https://cal.example.org/dav/me/jobs/ https://cal.example.org:8443/dav/me/jobs/ http://[::1]:5232/me/jobs/ cal/; do
-  expect "piptub --sync $url " $'--sync-accept-empty\n2027:Q1\nJOB.DAT\nOLD\nwork.dat'
+  expect "piptub --sync $url " $'--sync-accept-empty\n--sync-keep\n2027:Q1\nJOB.DAT\nOLD\nwork.dat'
   expect "piptub --sync $url J" "JOB.DAT"
-  expect "piptub --sync $url --s" "--sync-accept-empty"
-  expect "piptub --sync $url JOB.DAT " "--sync-accept-empty"
-  expect "piptub --sync $url --sync-accept-empty " $'2027:Q1\nJOB.DAT\nOLD\nwork.dat'
+  expect "piptub --sync $url --s" $'--sync-accept-empty\n--sync-keep'
+  expect "piptub --sync $url JOB.DAT " $'--sync-accept-empty\n--sync-keep'
+  expect "piptub --sync $url --sync-accept-empty " $'--sync-keep\n2027:Q1\nJOB.DAT\nOLD\nwork.dat'
   expect "piptub --sync $url --sync-accept-empty w" "work.dat"
-  expect "piptub --sync $url JOB.DAT --sync-accept-empty " ""
-  expect "piptub --sync $url --sync-accept-empty JOB.DAT " ""
+  expect "piptub --sync $url --sync-keep " $'both\nhere\nthere'
+  expect "piptub --sync $url --sync-keep t" "there"
+  expect "piptub --sync $url --sync-keep here JOB.DAT --s" "--sync-accept-empty"
+  expect "piptub --sync $url JOB.DAT --sync-keep both --sync-accept-empty " ""
 done
 # The URL itself is the user's to type.
 expect "piptub --sync " ""
