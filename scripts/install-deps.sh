@@ -40,7 +40,8 @@ program_packages=(
 # be used); desktop-file-utils, appstream and bash-completion to check the
 # desktop entry, the metainfo and the shell completion; strace to watch the
 # system calls of a real save; radicale for the sync tests' calendar
-# server, openssl to make the certificates of its https tests.
+# server, openssl to make the certificates of its https tests, xandikos
+# for a second calendar server the tests of finding a collection start.
 test_packages=(
   libgtest-dev
   libgmock-dev
@@ -61,6 +62,7 @@ test_packages=(
   strace
   radicale
   openssl
+  xandikos
 )
 
 # To build the Debian package (dpkg-buildpackage wants build-essential) and

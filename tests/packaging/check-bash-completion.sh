@@ -7,7 +7,8 @@
 # in any case) and folders, after --import-ical the iCalendar files (.ics)
 # and folders and then the work files, after --sync and its URL (with or
 # without colons, at which bash cuts words) the work files,
-# --sync-accept-empty and --sync-keep with its side, nothing else.
+# --sync-accept-empty, --sync-keep with its side and --sync-make (not its
+# name), nothing else.
 #
 # Usage: check-bash-completion.sh COMPLETIONS_DIR PIPTUB TUB_INFO
 #        check-bash-completion.sh --data-dirs DIRS PIPTUB TUB_INFO
@@ -107,8 +108,9 @@ expect() {
   fi
 }
 
-# --sync-accept-empty and --sync-keep go only after --sync, so they do not begin a line.
-piptub_options=$(help_options "$piptub" | grep -vxF -e --sync-accept-empty -e --sync-keep)
+# --sync-accept-empty, --sync-keep and --sync-make go only after --sync, so
+# they do not begin a line.
+piptub_options=$(help_options "$piptub" | grep -vxF -e --sync-accept-empty -e --sync-keep -e --sync-make)
 tub_info_options=$(help_options "$tub_info")
 [[ $piptub_options == *--export-ical* && $tub_info_options == *--version* ]] ||
   fail "the programs' --help lists no options: $piptub_options / $tub_info_options"
@@ -128,24 +130,29 @@ expect "piptub --import-ical OLD/" "OLD/Year.ICS"
 expect "piptub --import-ical tasks.ics " $'2027:Q1\nJOB.DAT\nOLD\nwork.dat'
 expect "piptub --import-ical tasks.ics JOB.DAT " ""
 expect "piptub --export-ical JOB.DAT " ""
-# The collection's URL as users type it, with the colons bash cuts words at
-# (after the scheme, before a port) and without any.
+# The server's or the collection's URL as users type it, with the colons
+# bash cuts words at (after the scheme, before a port) and without any.
 for url in https://cal.example.org/dav/me/jobs/ https://cal.example.org:8443/dav/me/jobs/ http://[::1]:5232/me/jobs/ cal/; do
-  expect "piptub --sync $url " $'--sync-accept-empty\n--sync-keep\n2027:Q1\nJOB.DAT\nOLD\nwork.dat'
+  expect "piptub --sync $url " $'--sync-accept-empty\n--sync-keep\n--sync-make\n2027:Q1\nJOB.DAT\nOLD\nwork.dat'
   expect "piptub --sync $url J" "JOB.DAT"
-  expect "piptub --sync $url --s" $'--sync-accept-empty\n--sync-keep'
-  expect "piptub --sync $url JOB.DAT " $'--sync-accept-empty\n--sync-keep'
-  expect "piptub --sync $url --sync-accept-empty " $'--sync-keep\n2027:Q1\nJOB.DAT\nOLD\nwork.dat'
+  expect "piptub --sync $url --s" $'--sync-accept-empty\n--sync-keep\n--sync-make'
+  expect "piptub --sync $url JOB.DAT " $'--sync-accept-empty\n--sync-keep\n--sync-make'
+  expect "piptub --sync $url --sync-accept-empty " $'--sync-keep\n--sync-make\n2027:Q1\nJOB.DAT\nOLD\nwork.dat'
   expect "piptub --sync $url --sync-accept-empty w" "work.dat"
   expect "piptub --sync $url --sync-keep " $'both\nhere\nthere'
   expect "piptub --sync $url --sync-keep t" "there"
-  expect "piptub --sync $url --sync-keep here JOB.DAT --s" "--sync-accept-empty"
-  expect "piptub --sync $url JOB.DAT --sync-keep both --sync-accept-empty " ""
+  expect "piptub --sync $url --sync-keep here JOB.DAT --s" $'--sync-accept-empty\n--sync-make'
+  expect "piptub --sync $url JOB.DAT --sync-keep both --sync-accept-empty " "--sync-make"
+  expect "piptub --sync $url --sync-make " ""
+  expect "piptub --sync $url --sync-make Jobs " $'--sync-accept-empty\n--sync-keep\n2027:Q1\nJOB.DAT\nOLD\nwork.dat'
+  expect "piptub --sync $url --sync-make Jobs JOB.DAT --sync-keep here --sync-accept-empty " ""
+  expect "piptub --sync-list $url " ""
 done
 # The URL itself is the user's to type.
 expect "piptub --sync " ""
 expect "piptub --sync https:" ""
 expect "piptub --sync https://cal.example.org:" ""
+expect "piptub --sync-list " ""
 # A work file in a folder whose name has a colon: the words offered replace
 # what follows the colon.
 expect "piptub --list 2027:Q1/" "Q1/PLAN.DAT"

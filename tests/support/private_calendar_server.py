@@ -14,6 +14,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import uuid
 import xml.etree.ElementTree as ElementTree
 
 USER, PASSWORD = "jobs", "s3cret pass"
@@ -248,3 +249,85 @@ class FaultProxy:
                         answer += chunk
                 client.sendall(answer)
                 return  # the server closes after each answer
+
+
+class PrivateXandikosServer:
+    """A second CalDAV server of the tests' own: Debian's Xandikos on
+    127.0.0.1, on a free port, with its store in a temporary folder.
+    `--defaults` makes the principal /user/, its calendar home
+    /user/calendars/ and in it a calendar "calendar" (for events and to-dos).
+    It checks no login. Its access log (one line a request it served) is
+    kept, so a test can count the requests a client made."""
+
+    def __init__(self):
+        self._folder = tempfile.TemporaryDirectory(prefix="piptub-xandikos-")
+        self.folder = self._folder.name
+        self.log_path = os.path.join(self.folder, "log")
+        for attempt in range(5):
+            self.port = free_port()
+            if self._start():
+                return
+        with open(self.log_path) as log:
+            raise RuntimeError("Xandikos does not start: " + log.read())
+
+    def _start(self):
+        with open(self.log_path, "ab") as log:
+            self.process = subprocess.Popen(["xandikos", "--defaults", "-d", os.path.join(self.folder, "store"),
+                                             "-l", "127.0.0.1", "-p", str(self.port)],
+                                            stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                return False
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
+                return True
+            except OSError:
+                time.sleep(0.05)
+        self.stop()
+        return False
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    def close(self):
+        self.stop()
+        self._folder.cleanup()
+
+    @property
+    def origin(self):
+        return f"http://127.0.0.1:{self.port}"
+
+    principal = "/user/"
+    home = "/user/calendars/"
+
+    def netrc(self):
+        return "machine 127.0.0.1 login user password unchecked\n"
+
+    def request(self, method, path, body=b"", headers=None):
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
+        connection.request(method, path, body=body, headers=headers or {})
+        answer = connection.getresponse()
+        data = answer.read()
+        connection.close()
+        return answer.status, dict(answer.getheaders()), data
+
+    def requests(self):
+        """The request lines of the requests served so far, such as "PROPFIND /user/ HTTP/1.1".
+        A request's line is logged just after its answer went out, so a
+        request of the test's own marks where the log is complete."""
+        marker = f"/.piptub-test-mark-{uuid.uuid4().hex}"
+        self.request("GET", marker)
+        deadline = time.monotonic() + 30
+        while True:
+            with open(self.log_path, encoding="utf-8", errors="replace") as log:
+                lines = [line.split('"')[1] for line in log if "aiohttp.access" in line and line.count('"') >= 2]
+            if any(marker in line for line in lines) or time.monotonic() > deadline:
+                return [line for line in lines if "/.piptub-test-mark-" not in line]
+            time.sleep(0.02)
