@@ -39,8 +39,8 @@ program_packages=(
 # mount a FAT image for saves on a stick (the test skips where FUSE cannot
 # be used); desktop-file-utils, appstream and bash-completion to check the
 # desktop entry, the metainfo and the shell completion; strace to watch the
-# system calls of a real save; radicale for the sync tests' calendar
-# server, openssl to make the certificates of its https tests.
+# system calls of a real save; radicale and xandikos for the sync tests'
+# two calendar servers, openssl to make the certificates of its https tests.
 test_packages=(
   libgtest-dev
   libgmock-dev
@@ -60,6 +60,7 @@ test_packages=(
   bash-completion
   strace
   radicale
+  xandikos
   openssl
 )
 

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -56,7 +58,10 @@ class CollectionStore : public sync::TodoStore {
     return outcome(collection_.remove(href, etag));
   }
   sync::StoreOutcome get(const std::string& href, std::string& data, std::string& etag) override {
-    return outcome(collection_.get(href, data, etag));
+    const ServerOutcome result = collection_.get(href, data, etag);
+    if (result.kind == ServerOutcome::Kind::refused && result.status == 404)
+      return {sync::StoreOutcome::Kind::gone, result.problem};
+    return outcome(result);
   }
   std::string hrefFor(const std::string& uid) const override {
     // The UID's hash part names the item: it is made of hex digits only.
@@ -94,6 +99,12 @@ class IcalMapping : public sync::TodoMapping {
     reading.entry = icalendar::entryFromTodo(ical_, todos.front(), now_).entry;
     reading.done = icalendar::stateOf(ical_, todos.front()) != icalendar::TodoState::open;
     return reading;
+  }
+  // Why `text` is no iCalendar text the program can read; empty when it is.
+  std::string unreadable(const std::string& text) const {
+    const icalendar::ParsedCalendar parsed = icalendar::parseCalendar(ical_, text);
+    if (parsed.root) return {};
+    return parsed.line ? "line " + std::to_string(parsed.line) + ": " + parsed.problem : parsed.problem;
   }
   std::string applied(const std::string& text, const TaskEntry& entry) const override {
     const icalendar::ParsedCalendar parsed = icalendar::parseCalendar(ical_, text);
@@ -165,10 +176,12 @@ struct ServerView {
   std::string syncToken;
   std::string ctag;
   bool seenEmpty = false;  // the collection holds no to-do at all (completed ones count as some)
+  bool unchanged = false;  // its sync token or ctag says it is as the last sync left it
+  std::vector<std::string> problems;  // members left unread or refused, for people
 };
 
 // An item of a listing with its text, as the sync knows it; none when it is
-// no to-do (an event, a journal entry, text that is no iCalendar).
+// no to-do (an event, a journal entry).
 std::optional<sync::KnownTodo> knownTodo(const CollectionItem& item, const sync::TodoMapping& mapping) {
   std::optional<sync::TodoReading> reading = mapping.read(item.data.value_or(""));
   if (!reading) return std::nullopt;
@@ -177,53 +190,129 @@ std::optional<sync::KnownTodo> knownTodo(const CollectionItem& item, const sync:
   return sync::KnownTodo{item.href, item.etag, item.data, std::move(reading), hash, done};
 }
 
+// A to-do as the last sync left it: its text is fetched only when needed.
+sync::KnownTodo asLastSeen(const sync::PairRecord& record) {
+  return sync::KnownTodo{record.href, record.etag, std::nullopt, std::nullopt, record.todoHash, false};
+}
+
+// How many members one calendar-multiget asks for.
+constexpr std::size_t fetchBatch = 100;
+
 // Lists the collection: nothing when its sync token or ctag says it is as
-// the last sync left it, the changes since that token when the server keeps
-// them, else every to-do.
+// the last sync left it; else the tags of all its to-dos (a whole listing,
+// which no server may shorten, so a to-do another client made and deleted
+// meanwhile is never missed) and the text of those new or changed since the
+// last sync, in batches. A member gone meanwhile (404) is deleted there. A
+// member the server cannot give, whose text is no iCalendar, or that lies
+// outside the collection is named in `view.problems`; one the last sync saw
+// stays as it saw it.
 ServerOutcome viewServer(CalendarCollection& collection, const CollectionFacts& facts, const sync::SyncState& state,
-                         const sync::TodoMapping& mapping, ServerView& view) {
+                         const IcalMapping& mapping, ServerView& view,
+                         const std::function<void(int, int)>& progress) {
   view.syncToken = facts.syncToken;
   view.ctag = facts.ctag;
-  std::map<std::string, sync::KnownTodo> todos;
-  for (const sync::PairRecord& record : state.pairs)
-    todos[record.href] = sync::KnownTodo{record.href, record.etag, std::nullopt, std::nullopt, record.todoHash, false};
+  std::map<std::string, const sync::PairRecord*> records;
+  for (const sync::PairRecord& record : state.pairs) records[record.href] = &record;
 
   const bool sameToken = !facts.syncToken.empty() && facts.syncToken == state.syncToken;
   const bool sameCtag = facts.syncToken.empty() && !facts.ctag.empty() && facts.ctag == state.ctag;
-  if (!sameToken && !sameCtag) {
-    CollectionListing listing;
-    ServerOutcome outcome;
-    bool tokenRefused = false;
-    if (!facts.syncToken.empty()) {
-      outcome = collection.changesSince(state.syncToken, listing, tokenRefused);
-      if (tokenRefused) outcome = collection.changesSince("", listing, tokenRefused);
+  if (sameToken || sameCtag) {
+    view.unchanged = true;
+    for (const sync::PairRecord& record : state.pairs) view.todos.push_back(asLastSeen(record));
+    view.seenEmpty = view.todos.empty();
+    return ServerOutcome{};
+  }
+
+  std::map<std::string, sync::KnownTodo> todos;
+  auto refuseOutside = [&view](const std::vector<std::string>& outside) {
+    for (const std::string& href : outside)
+      view.problems.push_back("\"" + href +
+                              "\": refused: it is not inside the collection, so it is neither read nor written");
+  };
+  // A member not read this time stays as the last sync saw it.
+  auto unread = [&](const std::string& href, const std::string& why) {
+    view.problems.push_back(href + ": " + why);
+    if (auto record = records.find(href); record != records.end()) todos[href] = asLastSeen(*record->second);
+  };
+
+  CollectionListing listing;
+  if (ServerOutcome outcome = collection.todoTags(listing); !outcome.ok()) return outcome;
+  refuseOutside(listing.outside);
+  std::vector<std::string> wanted;
+  std::map<std::string, std::string> listedTags;
+  for (const CollectionItem& item : listing.items) {
+    if (item.status == 404) continue;
+    if (item.status / 100 != 2) {
+      unread(item.href, "the server lists it with status " + std::to_string(item.status));
+      continue;
     }
-    if (facts.syncToken.empty() || !outcome.ok()) {
-      if (outcome.kind == ServerOutcome::Kind::transport) return outcome;
-      outcome = collection.everything(listing);
-      if (!outcome.ok()) return outcome;
+    auto record = records.find(item.href);
+    if (record != records.end() && !item.etag.empty() && item.etag == record->second->etag) {
+      todos[item.href] = asLastSeen(*record->second);
+    } else if (listedTags.emplace(item.href, item.etag).second) {
+      wanted.push_back(item.href);
     }
-    if (!listing.changesOnly) todos.clear();
-    if (!listing.syncToken.empty()) view.syncToken = listing.syncToken;
-    for (const CollectionItem& item : listing.items) {
-      todos.erase(item.href);
-      if (item.removed) continue;
-      CollectionItem complete = item;
-      if (!complete.data) {
-        // A server that lists no data: the item is fetched on its own (one
-        // deleted meanwhile is gone).
-        std::string data, etag;
-        ServerOutcome got = collection.get(item.href, data, etag);
-        if (got.status == 404) continue;
-        if (!got.ok()) return got;
-        complete.data = data;
-        if (!etag.empty()) complete.etag = etag;
+  }
+
+  const int total = static_cast<int>(wanted.size());
+  if (progress && total) progress(0, total);
+  for (std::size_t first = 0; first < wanted.size(); first += fetchBatch) {
+    const std::vector<std::string> batch(wanted.begin() + static_cast<std::ptrdiff_t>(first),
+                                         wanted.begin() + static_cast<std::ptrdiff_t>(std::min(first + fetchBatch, wanted.size())));
+    CollectionListing got;
+    if (ServerOutcome outcome = collection.fetch(batch, got); !outcome.ok()) return outcome;
+    refuseOutside(got.outside);
+    std::set<std::string> asked(batch.begin(), batch.end()), answered;
+    for (CollectionItem& item : got.items) {
+      if (!asked.count(item.href) || !answered.insert(item.href).second) continue;
+      if (item.status == 404) continue;  // deleted meanwhile
+      if (item.status / 100 != 2) {
+        unread(item.href, "the server answered " + std::to_string(item.status) + " for it");
+      } else if (!item.data) {
+        unread(item.href, "the server gave no calendar data for it");
+      } else if (std::string why = mapping.unreadable(*item.data); !why.empty()) {
+        unread(item.href, "not iCalendar (" + why + ")");
+      } else {
+        if (item.etag.empty()) item.etag = listedTags[item.href];
+        if (std::optional<sync::KnownTodo> todo = knownTodo(item, mapping)) todos[item.href] = std::move(*todo);
       }
-      if (std::optional<sync::KnownTodo> todo = knownTodo(complete, mapping)) todos[item.href] = std::move(*todo);
     }
+    for (const std::string& href : batch)
+      if (!answered.count(href)) unread(href, "the server left it out of its answer");
+    if (progress) progress(static_cast<int>(std::min(first + fetchBatch, wanted.size())), total);
   }
   view.seenEmpty = todos.empty();
   for (auto& [href, todo] : todos) view.todos.push_back(std::move(todo));
+  return ServerOutcome{};
+}
+
+// The text of the to-dos the plan updates that this sync has not fetched,
+// in batches, so that an update needs no GET of its own. A text whose tag
+// is not the one listed is kept with the listed tag: the update then names
+// that version and the server refuses it (412) as changed meanwhile.
+ServerOutcome fetchForUpdates(CalendarCollection& collection, const sync::Plan& plan,
+                              std::vector<sync::KnownTodo>& todos) {
+  std::vector<std::size_t> missing;
+  for (const sync::Action& action : plan.actions)
+    if (action.step == sync::Step::update && !todos[static_cast<std::size_t>(action.todo)].data)
+      missing.push_back(static_cast<std::size_t>(action.todo));
+  for (std::size_t first = 0; first < missing.size(); first += fetchBatch) {
+    std::map<std::string, std::size_t> byHref;
+    std::vector<std::string> batch;
+    for (std::size_t i = first; i < std::min(first + fetchBatch, missing.size()); ++i) {
+      batch.push_back(todos[missing[i]].href);
+      byHref[todos[missing[i]].href] = missing[i];
+    }
+    CollectionListing got;
+    ServerOutcome outcome = collection.fetch(batch, got);
+    if (outcome.kind == ServerOutcome::Kind::transport) return outcome;
+    if (!outcome.ok()) continue;  // each update then fetches its own
+    for (const CollectionItem& item : got.items) {
+      auto known = byHref.find(item.href);
+      if (known == byHref.end() || item.status / 100 != 2 || !item.data) continue;
+      todos[known->second].data = item.data;
+    }
+  }
   return ServerOutcome{};
 }
 
@@ -261,12 +350,14 @@ std::string safetyStop(const sync::Plan& plan, const sync::SyncState& state, con
   return {};
 }
 
+// "3 of 20 items fetched" (or sent) on a terminal's standard error.
 struct Progress {
+  const char* done;
   bool shown = false;
-  void operator()(int done, int total) {
+  void operator()(int count, int total) {
     if (!isatty(STDERR_FILENO) || total < 2) return;
-    const std::string line = "\r" + std::string(name) + ": " + std::to_string(done) + " of " +
-                             std::to_string(total) + " items sent";
+    const std::string line = "\r" + std::string(name) + ": " + std::to_string(count) + " of " +
+                             std::to_string(total) + " items " + done;
     [[maybe_unused]] auto written = ::write(STDERR_FILENO, line.data(), line.size());
     shown = true;
   }
@@ -352,14 +443,30 @@ int runCalendarSync(const Request& request, Context& context) {
   CalendarCollection collection(http, *xml, request.source);
   IcalMapping mapping(*ical, context.now);
 
+  // A pair whose href lies outside the collection (a listing of an older
+  // version took it from a server) is forgotten: nothing is sent there.
+  const bool outsidePairs =
+      std::erase_if(state.pairs, [&collection](const sync::PairRecord& record) { return !collection.holds(record.href); }) > 0;
+
   CollectionFacts facts;
   if (ServerOutcome outcome = collection.facts(facts); !outcome.ok()) return fail(serverProblem(request.source, outcome));
   if (!facts.isCalendar) return fail(request.source + ": this is not a calendar collection");
   if (!facts.holdsTodos) return fail(request.source + ": this calendar holds no to-dos (only other kinds of item)");
 
   ServerView view;
-  if (ServerOutcome outcome = viewServer(collection, facts, state, mapping, view); !outcome.ok())
-    return fail(serverProblem(request.source, outcome));
+  Progress fetching{"fetched"};
+  const ServerOutcome listed = viewServer(collection, facts, state, mapping, view,
+                                          [&fetching](int done, int total) { fetching(done, total); });
+  fetching.clear();
+  if (!listed.ok()) return fail(serverProblem(request.source, listed));
+  for (const std::string& problem : view.problems) context.err << name << ": " << request.source << ": " << problem << '\n';
+
+  // Nothing new on either side: the server as the last sync left it and
+  // every entry as it was then. Nothing is read or mapped.
+  if (view.unchanged && view.problems.empty() && sync::unchangedSince(contents.entries, state.pairs)) {
+    context.out << summaryLine(fileName, sync::SyncCounts{}) << '\n';
+    return inStep;
+  }
 
   const std::vector<sync::EntryView> entryViews = sync::entryViews(contents.entries, mapping);
   const sync::Plan plan = sync::planSync(entryViews, sync::todoViews(view.todos), state.pairs);
@@ -368,7 +475,10 @@ int runCalendarSync(const Request& request, Context& context) {
     if (std::string stop = safetyStop(plan, state, view, entryViews, fileName, request.source); !stop.empty())
       return fail(stop);
 
-  Progress progress;
+  if (ServerOutcome outcome = fetchForUpdates(collection, plan, view.todos); !outcome.ok())
+    return fail(serverProblem(request.source, outcome));
+
+  Progress progress{"sent"};
   CollectionStore store(collection);
   sync::SyncOutcome outcome = sync::carryOut(plan, contents.entries, view.todos, state.pairs, store, mapping,
                                              [&progress](int done, int total) { progress(done, total); });
@@ -390,11 +500,13 @@ int runCalendarSync(const Request& request, Context& context) {
   // With something left undone the token and ctag stay as they were, so the
   // next sync hears again of what this one saw: a to-do left out of a full
   // work file has no pair to stand for it and would else not come up again.
-  next.syncToken = outcome.failures.empty() ? view.syncToken : state.syncToken;
-  next.ctag = outcome.failures.empty() ? view.ctag : state.ctag;
+  // So do members left unread: the next sync lists them again.
+  const bool complete = outcome.failures.empty() && view.problems.empty();
+  next.syncToken = complete ? view.syncToken : state.syncToken;
+  next.ctag = complete ? view.ctag : state.ctag;
   next.pairs = std::move(outcome.pairs);
-  int status = outcome.failures.empty() ? inStep : someFailed;
-  if (next.pairs != state.pairs || next.syncToken != state.syncToken || next.ctag != state.ctag ||
+  int status = complete ? inStep : someFailed;
+  if (next.pairs != state.pairs || outsidePairs || next.syncToken != state.syncToken || next.ctag != state.ctag ||
       next.collection != state.collection) {
     if (int code = sync::writeState(stateFile, next)) {
       context.err << name << ": " << stateFile.string() << ": error " << code

@@ -65,7 +65,7 @@ class MemoryStore : public TodoStore {
     return {};
   }
   StoreOutcome get(const std::string& href, std::string& data, std::string& etag) override {
-    if (!items.count(href)) return {StoreOutcome::Kind::failed, "404"};
+    if (!items.count(href)) return {StoreOutcome::Kind::gone, "404"};
     etag = items[href].first;
     data = items[href].second;
     return {};
