@@ -49,12 +49,15 @@ class CollectionStore : public sync::TodoStore {
   explicit CollectionStore(CalendarCollection& collection) : collection_(collection) {}
 
   sync::StoreOutcome create(const std::string& href, const std::string& data, std::string& etag) override {
+    wrote = true;
     return outcome(collection_.create(href, data, etag));
   }
   sync::StoreOutcome replace(const std::string& href, const std::string& data, std::string& etag) override {
+    wrote = true;
     return outcome(collection_.replace(href, data, etag));
   }
   sync::StoreOutcome remove(const std::string& href, const std::string& etag) override {
+    wrote = true;
     return outcome(collection_.remove(href, etag));
   }
   sync::StoreOutcome get(const std::string& href, std::string& data, std::string& etag) override {
@@ -63,6 +66,9 @@ class CollectionStore : public sync::TodoStore {
       return {sync::StoreOutcome::Kind::gone, result.problem};
     return outcome(result);
   }
+  // Whether a write was tried (one whose answer was lost may have been made).
+  bool wrote = false;
+
   std::string hrefFor(const std::string& uid) const override {
     // The UID's hash part names the item: it is made of hex digits only.
     return collection_.hrefFor(uid.substr(0, uid.find('@')) + ".ics");
@@ -500,10 +506,15 @@ int runCalendarSync(const Request& request, Context& context) {
   // With something left undone the token and ctag stay as they were, so the
   // next sync hears again of what this one saw: a to-do left out of a full
   // work file has no pair to stand for it and would else not come up again.
-  // So do members left unread: the next sync lists them again.
+  // So do members left unread: the next sync lists them again. After a
+  // write neither is kept: a token or ctag taken before this sync's writes
+  // says only that the collection is as it was then, and it comes back
+  // once others undo those writes (a server may derive both from the
+  // members alone), while the pairs say the writes are there. The next
+  // sync then lists the tags, which costs one request.
   const bool complete = outcome.failures.empty() && view.problems.empty();
-  next.syncToken = complete ? view.syncToken : state.syncToken;
-  next.ctag = complete ? view.ctag : state.ctag;
+  next.syncToken = store.wrote ? std::string() : complete ? view.syncToken : state.syncToken;
+  next.ctag = store.wrote ? std::string() : complete ? view.ctag : state.ctag;
   next.pairs = std::move(outcome.pairs);
   int status = complete ? inStep : someFailed;
   if (next.pairs != state.pairs || outsidePairs || next.syncToken != state.syncToken || next.ctag != state.ctag ||
