@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "calendar/DateArithmetic.h"
 #include "console/KeyText.h"
 #include "console/LeadingNumber.h"
 #include "frame/Destinations.h"
 #include "frame/MainMenu.h"
 #include "frame/Program.h"
+#include "workfile/DateArithmetic.h"
 
 namespace piptub {
 namespace {

@@ -1,7 +1,7 @@
 #include "commandline/TaskListing.h"
 
-#include "tasks/DueDates.h"
-#include "tasks/TaskListLines.h"
+#include "workfile/DueTest.h"
+#include "workfile/TaskListLines.h"
 
 namespace piptub::commandline {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tasks/TaskTable.h"
+#include "workfile/TaskTable.h"
 
 namespace piptub::commandline {
 

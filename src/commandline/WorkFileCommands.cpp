@@ -1,20 +1,21 @@
 #include "commandline/WorkFileCommands.h"
 
 #include "commandline/CalendarSync.h"
-#include "commandline/IcalExport.h"
 #include "commandline/IcalImport.h"
+#include "commandline/Messages.h"
 #include "commandline/TaskListing.h"
-#include "commandline/WorkFileEntries.h"
 #include "console/ClockText.h"
+#include "icalendar/CalendarWriting.h"
+#include "workfile/WorkFileReading.h"
 
 namespace piptub::commandline {
 namespace {
 
-constexpr int done = 0;
-constexpr int nothingDue = 1;
-constexpr int cannotStart = 1;
-constexpr int trouble = 2;
-constexpr const char* name = "piptub";
+constexpr int done = exitStatus::done;
+constexpr int nothingDue = exitStatus::noneDue;
+constexpr int cannotStart = exitStatus::libraryMissing;
+constexpr int trouble = exitStatus::nothingDone;
+constexpr const char* name = piptubName;
 
 std::string todayText(std::time_t now) {
   std::tm local{};
@@ -29,11 +30,11 @@ void printLines(const std::vector<std::string>& lines, Context& context) {
 int exportIcal(const WorkFileContents& contents, Context& context) {
   const std::unique_ptr<icalendar::IcalLibrary> ical = icalendar::IcalLibrary::load();
   if (!ical) {
-    context.err << name << ": --export-ical needs libical (" << icalendar::IcalLibrary::name
-                << ", Debian package libical3), which cannot be loaded\n";
+    context.err << name << ": " << missingLibrary("--export-ical", "libical", icalendar::IcalLibrary::name, "libical3")
+                << '\n';
     return cannotStart;
   }
-  const std::string text = icalendarText(*ical, contents.path.filename().string(), contents.entries, context.now);
+  const std::string text = icalendar::icalendarText(*ical, contents.path.filename().string(), contents.entries, context.now);
   if (text.empty()) {
     context.err << name << ": libical could not write the calendar\n";
     return trouble;
@@ -51,8 +52,9 @@ int runWorkFileCommand(const Request& request, Context& context) {
   const std::string workFile = workFileNameFor(request.file);
   const WorkFileContents contents = readWorkFile(workFile);
   if (contents.errorCode) {
-    context.err << name << ": " << workFile << ": error " << contents.errorCode << " - " << contents.failureLocation
-                << ": " << errorMeaning(contents.errorCode) << '\n';
+    context.err << name << ": "
+                << workFileError(workFile, contents.errorCode, contents.failureLocation, errorMeaning(contents.errorCode))
+                << '\n';
     return trouble;
   }
   switch (request.action) {

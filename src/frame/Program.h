@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/ConsoleScreen.h"
-#include "tasks/TaskTable.h"
+#include "workfile/TaskTable.h"
 
 namespace piptub {
 

@@ -1,6 +1,6 @@
 #include "maintenance/RootName.h"
 
-#include "tasks/WorkFileDialogs.h"
+#include "workfile/WorkFileName.h"
 
 namespace piptub {
 

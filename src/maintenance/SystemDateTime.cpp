@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "calendar/DateArithmetic.h"
 #include "console/LeadingNumber.h"
 #include "frame/Program.h"
 #include "maintenance/FileMaintenanceMenu.h"
+#include "workfile/DateArithmetic.h"
 
 namespace piptub {
 namespace {

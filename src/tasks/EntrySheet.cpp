@@ -3,8 +3,8 @@
 #include <string>
 
 #include "tasks/DueDates.h"
-#include "tasks/PrinterLayout.h"
 #include "tasks/PrinterOutput.h"
+#include "workfile/PrinterLayout.h"
 
 namespace piptub {
 namespace {

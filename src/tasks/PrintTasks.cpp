@@ -5,9 +5,9 @@
 #include "frame/Destinations.h"
 #include "frame/MainMenu.h"
 #include "tasks/PrinterOutput.h"
-#include "tasks/TaskListLines.h"
 #include "tasks/WorkFile.h"
 #include "tasks/WorkFileDialogs.h"
+#include "workfile/TaskListLines.h"
 
 namespace piptub {
 namespace {

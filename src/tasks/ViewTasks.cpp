@@ -6,8 +6,8 @@
 #include "console/KeyText.h"
 #include "frame/MainMenu.h"
 #include "tasks/DueDates.h"
-#include "tasks/TextPieces.h"
 #include "tasks/WorkFile.h"
+#include "workfile/TextPieces.h"
 
 namespace piptub {
 namespace {

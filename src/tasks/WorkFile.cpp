@@ -6,7 +6,7 @@
 #include "frame/ErrorHandler.h"
 #include "frame/MainMenu.h"
 #include "tasks/EndProgram.h"
-#include "tasks/WorkFileRecord.h"
+#include "workfile/WorkFileRecord.h"
 
 namespace piptub {
 namespace {

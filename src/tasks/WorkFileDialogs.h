@@ -1,14 +1,10 @@
 #pragma once
 
-#include <cstddef>
-
 #include "frame/Program.h"
 #include "frame/ScreenFlow.h"
+#include "workfile/WorkFileName.h"
 
 namespace piptub {
-
-// The longest root name the work-file dialogs take; they refuse a longer one.
-inline constexpr std::size_t maximumRootLength = 8;
 
 // The start-up box: N makes a new work file, E (or Enter) opens an existing one.
 Next chooseWorkFile(Program& program);

@@ -1,9 +1,9 @@
 #include "commandline/TaskListing.h"
 
-#include "commandline/WorkFileEntries.h"
 #include "frame/Destinations.h"
 #include "frame/FrameFixture.h"
 #include "frame/ScreenFlow.h"
+#include "workfile/WorkFileReading.h"
 
 namespace piptub::commandline {
 namespace {

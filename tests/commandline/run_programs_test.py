@@ -17,9 +17,12 @@ import time
 import unittest
 import zoneinfo
 
+import quopri
+
 import icalendar
 
 PIPTUB, TUB_INFO, MAN_PAGE, VERSION, SAMPLE = sys.argv[1:6]
+CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "icalendar", "corpus")
 
 
 def record(job, dated="12-01-2026", due="", reference="", comments=()):
@@ -171,7 +174,8 @@ class ExportTest(FolderTest):
         self.assertEqual(str(todos[0]["SUMMARY"]), "semi; comma, back\\slash")
         utf8 = lambda cp437: cp437.encode("latin-1").decode("cp437")
         self.assertEqual(str(todos[0]["DESCRIPTION"]),
-                         "a, b; c \\ d\n" + utf8(long_comment) + "\n" + utf8(comments[3]) + "\nReference: R;1,2\\3")
+                         "a, b; c \\ d\n" + utf8(long_comment) + "\n\n" + utf8(comments[3]) + "\nReference: R;1,2\\3")
+        self.assertEqual(str(todos[0]["X-PIPTUB-REFERENCE"]), "R;1,2\\3")
         self.assertEqual(str(todos[1]["SUMMARY"]), "x" * 30 + "ö" * 40)
 
     def test_every_shape_of_due_text(self):
@@ -379,11 +383,9 @@ class ImportTest(FolderTest):
                              "JOB.DAT: 2 to-dos added, 0 already there, 0 completed left out")
         self.assertEqual(len(work_file_fields(self.read())), 500)
 
-    def test_an_ics_that_cannot_be_used_is_refused_with_its_line(self):
+    def test_an_ics_that_is_no_calendar_is_refused_whole_with_its_line(self):
         self.folder.write("JOB.DAT", record("kept"))
         cases = [(record("a work file"), "line 1: not iCalendar: it does not begin with BEGIN:VCALENDAR"),
-                 (calendar_of(todo("fine")).replace(b"SUMMARY:fine\r\n", b"SUMMARY:fine\r\nDUE:tomorrow\r\n"),
-                  "line 7: DUE:tomorrow: Can't parse as DATE-TIME value in DUE property: tomorrow"),
                  (b"BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\n", "line 2: the text ends inside VTODO: END:VTODO is missing")]
         for text, problem in cases:
             with self.subTest(problem=problem):
@@ -399,6 +401,154 @@ class ImportTest(FolderTest):
         self.assertEqual(device.stderr.decode(), "piptub: /dev/zero: error 75: The name is not a regular file or a "
                                                  "pipe (a folder or a device), so it is not read.\n")
         self.assertEqual(sorted(os.listdir(self.folder.path)), ["JOB.DAT"])
+
+    def test_an_unreadable_due_date_leaves_out_its_to_do_only_and_odd_properties_refuse_nothing(self):
+        text = calendar_of(todo("first"), todo("fine"), todo("odd ones")).replace(
+            b"SUMMARY:fine\r\n", b"SUMMARY:fine\r\nDUE:tomorrow\r\n").replace(
+            b"SUMMARY:odd ones\r\n", b"SUMMARY:odd ones\r\nLAST-MOD:20260101T000000Z\r\nPRIORITY:\r\n"
+                                   b"DTSTART:garbage\r\nDUE;VALUE=DATE:20270115\r\n")
+        result = self.import_ical("-", input=text)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(), "piptub: standard input: line 12: DUE:tomorrow: Can't parse as "
+                                                 "DATE-TIME value in DUE property: tomorrow; that to-do was not imported\n")
+        self.assertEqual(result.stdout.decode(), "JOB.DAT: 2 to-dos added, 0 already there, 0 completed left out, "
+                                                 "1 unreadable left out\n")
+        self.assertEqual([fields[:3] for fields in work_file_fields(self.read())],
+                         [["first", "12-20-2026", ""], ["odd ones", "12-20-2026", "011527"]])
+
+    def test_a_to_do_that_differs_only_by_its_due_date_is_not_already_there(self):
+        self.folder.write("JOB.DAT", record("pay", due="011527") + record("call", due="011527"))
+        exported, _ = self.export()
+        # Another client moved one due date by a day; a to-do written elsewhere differs by DUE alone.
+        moved = exported.replace(b"DUE;VALUE=DATE:20270115\r\n", b"DUE;VALUE=DATE:20270116\r\n", 1)
+        self.folder.write("moved.ics", moved)
+        self.assert_imported(self.import_ical("moved.ics"),
+                             "JOB.DAT: 1 to-do added, 1 already there, 0 completed left out")
+        elsewhere = calendar_of(todo("call", due=datetime.date(2027, 1, 17),
+                                      created=datetime.datetime(2026, 12, 1, 12, tzinfo=datetime.timezone.utc)))
+        self.assert_imported(self.import_ical("-", input=elsewhere),
+                             "JOB.DAT: 1 to-do added, 0 already there, 0 completed left out")
+        self.assertEqual([fields[:3] for fields in work_file_fields(self.read())],
+                         [["pay", "12-01-2026", "011527"], ["call", "12-01-2026", "011527"],
+                          ["pay", "12-01-2026", "011627"], ["call", "12-01-2026", "011727"]])
+
+    def test_every_work_file_comes_back_byte_for_byte_in_any_time_zone(self):
+        # Comments that read like the export's own lines, empty comment lines
+        # above others, fields a hand-made file holds.
+        entries = (record("plain", due="011527", reference="R1", comments=("note",))
+                   + record("looks like a reference", comments=("first", "Reference: ABC"))
+                   + record("looks like a due text", comments=("Due-Date: 0115XX",))
+                   + record("both, and real ones", due="0115XX", reference="ABC",
+                            comments=("Reference: ABC", "Due-Date: 0115XX", "Reference: ABC"))
+                   + record("gaps", comments=("", "two", "", "four"))
+                   + record("far due", comments=("x", "Due-Date: 2100-01-01"))
+                   + record("", dated="12-31-2026", comments=("no task",))
+                   + record("odd date", dated="13-45-2026")
+                   + record(" blank edges ", due=" 0115", reference=" R ", comments=("Reference:  R ",))
+                   + record("", dated="", comments=("Reference: ABC",)))
+        for export_zone, import_zone in (("Asia/Tokyo", "America/New_York"), ("America/New_York", "Asia/Tokyo")):
+            with self.subTest(export_zone=export_zone):
+                self.folder.write("JOB.DAT", entries)
+                exported = self.piptub("--export-ical", zone=export_zone).stdout
+                self.folder.write("jobs.ics", exported)
+                self.assert_imported(self.import_ical("jobs.ics", zone=import_zone),
+                                     "JOB.DAT: 0 to-dos added, 10 already there, 0 completed left out")
+                os.remove(os.path.join(self.folder.path, "JOB.DAT"))
+                self.assert_imported(self.import_ical("jobs.ics", zone=import_zone),
+                                     "JOB.DAT: 10 to-dos added, 0 already there, 0 completed left out")
+                self.assertEqual(self.read(), entries)
+                # Other clients see CREATED at the start of the day where it was entered.
+                created = icalendar.Calendar.from_ical(exported).walk("VTODO")[0].decoded("CREATED")
+                self.assertEqual(created.astimezone(zoneinfo.ZoneInfo(export_zone)),
+                                 datetime.datetime(2026, 12, 1, tzinfo=zoneinfo.ZoneInfo(export_zone)))
+        # An export made before the marks still reads its lines as fields.
+        old = calendar_of(todo("old", created=datetime.datetime(2026, 12, 1, 12, tzinfo=datetime.timezone.utc),
+                               description="note\nReference: ABC\nDue-Date: 0115XX"))
+        os.remove(os.path.join(self.folder.path, "JOB.DAT"))
+        self.import_ical("-", input=old)
+        self.assertEqual(work_file_fields(self.read()),
+                         [["old", "12-01-2026", "0115XX", "ABC", "", "note", "", "", "", ""]])
+
+def independent_text(data):
+    """A corpus file as the independent reader is given it: what the
+    standards leave to each reader read as the man page says the import reads
+    it (CR alone ends a line; vCalendar 1.0's quoted-printable values and
+    character sets decoded; a backslash before a character that needs no
+    escape left out)."""
+    text = re.sub(rb"\r(?!\n)", b"\r\n", data)
+    if b"\r\nVERSION:1.0\r\n" in text:
+        text = re.sub(rb"=\r\n", b"", text)  # soft line breaks
+        def decoded(match):
+            name, parameters, value = match.group(1), match.group(2).split(b";"), match.group(3)
+            charset = next((p[8:].decode() for p in parameters if p.upper().startswith(b"CHARSET=")), "utf-8")
+            value = quopri.decodestring(value).decode(charset).replace("\r\n", "\n")
+            value = value.replace("\\", "\\\\").replace(";", "\\;").replace(",", "\\,").replace("\n", "\\n")
+            return name + b":" + value.encode()
+        text = re.sub(rb"(?m)^([A-Z-]+);([^:\r\n]*QUOTED-PRINTABLE[^:\r\n]*):([^\r\n]*)", decoded, text)
+    return re.sub(rb"(?m)^((?:SUMMARY|DESCRIPTION)[;:][^\r\n]*)",
+                  lambda line: re.sub(rb"\\([^\\;,nN])", rb"\1", line.group(1)), text)
+
+
+def independent_reading(data):
+    """What python3-icalendar reads in a corpus file, as the entries the
+    man page's mapping gives (in UTC, each text short enough for its field),
+    and how many to-dos are completed, cancelled and unreadable."""
+    icalendar.cal.Todo.ignore_exceptions = True  # an unreadable value noted, as the import does
+    try:
+        calendar = icalendar.Calendar.from_ical(independent_text(data))
+    finally:
+        icalendar.cal.Todo.ignore_exceptions = False
+    day = lambda value: (value.astimezone(datetime.timezone.utc) if isinstance(value, datetime.datetime)
+                         and value.tzinfo else value)
+    entries, completed, cancelled, unreadable = [], 0, 0, 0
+    for todo in calendar.walk("VTODO"):
+        if "DUE" in {name for name, _ in todo.errors}:
+            unreadable += 1
+            continue
+        status = str(todo.get("STATUS", "")).upper()
+        if status == "CANCELLED":
+            cancelled += 1
+            continue
+        if status == "COMPLETED" or (status not in ("NEEDS-ACTION", "IN-PROCESS") and "COMPLETED" in todo):
+            completed += 1
+            continue
+        lines = str(todo.get("DESCRIPTION", "")).split("\n") if "DESCRIPTION" in todo else []
+        job = str(todo["SUMMARY"]) if "SUMMARY" in todo else lines.pop(0)
+        dated = day(todo.decoded("CREATED" if "CREATED" in todo else "DTSTAMP"))
+        due = day(todo.decoded("DUE")) if "DUE" in todo else None
+        fields = [job, dated.strftime("%m-%d-%Y"), due.strftime("%m%d%y") if due else "", "", ""]
+        fields += lines + [""] * (5 - len(lines))
+        entries.append([field.encode("cp437", "replace").decode("latin-1") for field in fields])
+    return entries, completed, cancelled, unreadable
+
+
+class CorpusTest(FolderTest):
+    def test_each_to_do_file_of_the_corpus_gives_what_an_independent_reader_reads_in_it(self):
+        names = sorted(os.listdir(CORPUS))
+        self.assertGreater(len(names), 10)
+        for name in names:
+            with self.subTest(file=name), open(os.path.join(CORPUS, name), "rb") as file:
+                data = file.read()
+                entries, completed, cancelled, unreadable = independent_reading(data)
+                work_file = os.path.join(self.folder.path, "JOB.DAT")
+                if os.path.exists(work_file):
+                    os.remove(work_file)
+                result = self.piptub("--import-ical", os.path.join(CORPUS, name))
+                line = (f"JOB.DAT: {len(entries)} to-do{'' if len(entries) == 1 else 's'} added, 0 already there, "
+                        f"{completed} completed left out" + (f", {cancelled} cancelled left out" if cancelled else "")
+                        + (f", {unreadable} unreadable left out" if unreadable else ""))
+                self.assertEqual((result.returncode, result.stdout.decode()), (1 if unreadable else 0, line + "\n"))
+                errors = result.stderr.decode().splitlines()
+                self.assertEqual(sum(error.endswith("; that to-do was not imported") for error in errors), unreadable)
+                try:
+                    data.decode("utf-8")
+                    self.assertEqual(len(errors), unreadable, errors)
+                except UnicodeDecodeError:
+                    self.assertEqual(sum("is not UTF-8" in error for error in errors), 1, errors)
+                with open(work_file, "rb") as file:
+                    self.assertEqual(work_file_fields(file.read()), entries)
+                again = self.piptub("--import-ical", os.path.join(CORPUS, name))
+                self.assertIn(f" 0 to-dos added, {len(entries)} already there,", again.stdout.decode())
 
 
 class FailureTest(FolderTest):

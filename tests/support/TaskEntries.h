@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tasks/TaskTable.h"
+#include "workfile/TaskTable.h"
 
 namespace piptub {
 
