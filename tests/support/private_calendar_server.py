@@ -239,7 +239,7 @@ class FaultProxy:
     request carried out by the server, its answer dropped). `before` maps a
     method to a function called once with the next such request (its first
     line and its body) before it goes on: another client's change that the
-    server sees first. `rewrite` maps a method to a function of a request's
+    server sees first. A function that returns True stays for the next one. `rewrite` maps a method to a function of a request's
     body and its answer's body that gives the answer's body to send: a
     server naming what it should not. A server that
     never answers is a test of the client's own
@@ -328,8 +328,9 @@ class FaultProxy:
                     line = self.requests[-1]
                     hook = self.before.pop(method, None)
                 body = request.partition(b"\r\n\r\n")[2]
-                if hook:
-                    hook(line, body)
+                if hook and hook(line, body):
+                    with self._lock:
+                        self.before.setdefault(method, hook)
                 request = self._closing(request)
                 if fault == "drop":
                     return

@@ -305,6 +305,24 @@ class ListingTest(SyncTest):
         self.assertEqual(counts(self.synced(a)), (0, 0, 0, 0, 0))
         self.assertEqual(self.client.open_summaries(), ["Job 2", "Start"])
 
+    def test_a_to_do_deleted_between_the_listing_and_its_fetch_is_deleted_there(self):
+        proxy, url = self.through_proxy()
+        here = self.machine()
+        here.write(record("Job 1"), record("Job 2"))
+        self.synced(here, url=url)
+        self.client.change("Job 1", description="changed there")
+
+        def delete_before_the_fetch(line, body):
+            if b"calendar-multiget" not in body:
+                return True  # the listing: wait for the fetch
+            self.client.remove("Job 1")
+            return False
+
+        proxy.before = {"REPORT": delete_before_the_fetch}
+        self.assertEqual(counts(self.synced(here, url=url)), (0, 0, 0, 1, 0))
+        self.assertEqual(here.jobs(), ["Job 2"])
+        self.assertEqual(counts(self.synced(here, url=url)), (0, 0, 0, 0, 0))
+
     def test_a_change_taken_in_is_written_to_the_work_file(self):
         here = self.machine()
         here.write(record("Job 1"), record("Job 2"))
