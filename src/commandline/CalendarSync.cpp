@@ -226,9 +226,13 @@ int runCalendarSync(const Request& request, Context& context) {
 
   // Nothing new on either side: the server as the last sync left it and
   // every entry as it was then. Nothing is read or mapped.
+  // The state takes the new token, if any.
   if (view.unchanged && !forgotPairs && view.problems.empty() && sync::unchangedSince(contents.entries, state.pairs)) {
-    context.out << sync::summaryLine(fileName, sync::SyncCounts{}) << '\n';
-    return exitStatus::done;
+    sync::SyncOutcome nothing;
+    nothing.pairs = state.pairs;
+    const bool kept = keepState(stateFile, state, false, collection.url(), view, false, nothing, context);
+    context.out << sync::summaryLine(fileName, nothing.counts) << '\n';
+    return kept ? exitStatus::done : exitStatus::someFailed;
   }
 
   const std::vector<sync::EntryView> entryViews = sync::entryViews(contents.entries, mapping);

@@ -103,6 +103,8 @@ caldav::ServerOutcome viewServer(caldav::CalendarCollection& collection, const c
     if (progress) progress(static_cast<int>(std::min(first + fetchBatch, wanted.size())), total);
   }
   view.seenEmpty = todos.empty();
+  // Only the to-dos the last sync saw, each in the version it saw.
+  view.unchanged = wanted.empty() && view.problems.empty() && todos.size() == state.pairs.size();
   for (auto& [href, todo] : todos) view.todos.push_back(std::move(todo));
   return caldav::ServerOutcome{};
 }

@@ -19,7 +19,7 @@ struct ServerView {
   std::string syncToken;
   std::string ctag;
   bool seenEmpty = false;  // the collection holds no to-do at all (completed ones count as some)
-  bool unchanged = false;  // its sync token or ctag says it is as the last sync left it
+  bool unchanged = false;  // its to-dos are as the last sync left them (its sync token, ctag or tags say so)
   std::vector<std::string> problems;  // members left unread or refused, for people
 };
 
