@@ -4,8 +4,6 @@
 // end and counts the bytes, so a benchmark can say what drawing costs the
 // line; keys can be typed into the same end.
 
-#include <pty.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,30 +16,24 @@
 #include <thread>
 
 #include "console/terminal/TerminalDevice.h"
+#include "support/PseudoTerminal.h"
 
 namespace piptub {
 
 class PtyTerminal {
  public:
   PtyTerminal() {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+    if (!pty_.opened()) throw std::runtime_error("openpty failed");
     drain_ = std::thread([this] {
       char buffer[65536];
       for (;;) {
-        ssize_t count = read(master_, buffer, sizeof buffer);
+        ssize_t count = read(pty_.master(), buffer, sizeof buffer);
         if (count <= 0) break;
         bytes_ += static_cast<std::uint64_t>(count);
       }
     });
     setenv("LC_ALL", "C.UTF-8", 1);
-    TerminalOptions options;
-    options.output = fdopen(dup(slave_), "w");
-    options.input = fdopen(dup(slave_), "r");
-    options.terminalType = "xterm-256color";
-    options.followResize = false;
+    TerminalOptions options = pty_.deviceOptions();
     options.normalScreen = false;
     device_ = std::make_unique<TerminalDevice>(std::move(options));
   }
@@ -52,7 +44,7 @@ class PtyTerminal {
   // line's input buffer is full.
   void type(std::string_view bytes) {
     while (!bytes.empty()) {
-      ssize_t count = write(master_, bytes.data(), bytes.size());
+      ssize_t count = write(pty_.master(), bytes.data(), bytes.size());
       if (count <= 0) throw std::runtime_error("typing into the pty failed");
       bytes.remove_prefix(static_cast<std::size_t>(count));
     }
@@ -70,8 +62,7 @@ class PtyTerminal {
   }
 
  private:
-  int master_ = -1;
-  int slave_ = -1;
+  PseudoTerminal pty_;
   std::atomic<std::uint64_t> bytes_{0};
   std::thread drain_;
   std::unique_ptr<TerminalDevice> device_;

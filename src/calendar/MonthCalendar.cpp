@@ -90,9 +90,9 @@ std::string monthHeading(const Visit& visit) {
 
 void drawMonth(ConsoleScreen& console, const Visit& visit) {
   console.locate(3, 18);
-  console.setColor(3, 1);
+  console.setColor(colours::label);
   console.putText("SAT    SUN    ");
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putText("MON   TUES   WED   THURS   FRI");
 
   console.locate(4, 18);
@@ -101,22 +101,22 @@ void drawMonth(ConsoleScreen& console, const Visit& visit) {
 
   const std::string heading = monthHeading(visit);
   console.locate(18, 1);
-  console.setColor(3, 1);
+  console.setColor(colours::label);
   blankToColumn78(console);
   console.tabTo(centredColumn(static_cast<int>(heading.size())));
   console.putText(heading);
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
 
   const int firstCell = weekdayIndex(dayNumber(visit.shownMonth, 1, visit.shownYear)) + 1;
   const int days = daysInMonth(visit.shownMonth, visit.shownYear);
   for (int day = 1; day <= days; ++day) placeInCell(console, firstCell + day - 1, ConsoleScreen::numberText(day));
 
   console.locate(22, 1);
-  console.setColor(0, 3);
+  console.setColor(colours::heading);
   blankToColumn78(console);
   console.tabTo(centredColumn(static_cast<int>(calendarHelpText.size())));
   console.putText(calendarHelpText);
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
 }
 
 // Today's day, month and year, read afresh each time: a calendar left open
@@ -132,9 +132,9 @@ void drawTodayLine(ConsoleScreen& console) {
                      ConsoleScreen::numberText(leadingNumber(today.substr(6, 4)));
   if (date.size() < longestDate) date.resize(longestDate, ' ');
   console.locate(24, 26);
-  console.setColor(3, 1);
+  console.setColor(colours::label);
   console.putText("TODAY'S DATE :  ");
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putText(date);
 }
 
@@ -192,7 +192,7 @@ KeyResult handleKey(ConsoleScreen& console, Visit& visit, const std::string& key
 
 Next monthCalendar(Program& program) {
   ConsoleScreen& console = program.console;
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.clearScreen();
 
   const std::string today = console.todayText();

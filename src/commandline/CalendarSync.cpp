@@ -13,13 +13,16 @@
 
 #include "caldav/CalendarCollection.h"
 #include "caldav/CurlLibrary.h"
+#include "caldav/LoginFile.h"
 #include "caldav/ServerProblem.h"
 #include "caldav/XmlLibrary.h"
 #include "commandline/Messages.h"
 #include "console/Failure.h"
 #include "icalendar/IcalLibrary.h"
 #include "sync/CollectionStore.h"
+#include "sync/CountText.h"
 #include "sync/IcalMapping.h"
+#include "sync/PrivateFolder.h"
 #include "sync/SafetyStop.h"
 #include "sync/ServerView.h"
 #include "sync/SyncPlan.h"
@@ -68,17 +71,83 @@ struct Progress {
   }
 };
 
-// The login file, and a warning when others may read the password in it.
-void checkNetrc(Context& context) {
-  std::string file;
-  if (const char* netrc = std::getenv("NETRC"); netrc && *netrc)
-    file = netrc;
-  else if (const char* home = std::getenv("HOME"); home && *home)
-    file = std::string(home) + "/.netrc";
-  struct stat status {};
-  if (!file.empty() && ::stat(file.c_str(), &status) == 0 && (status.st_mode & 077))
-    context.err << name << ": warning: other users can read " << file << " and the password in it; chmod 600 "
-                << file << '\n';
+// The login file: refused when it is another user's; a warning when others
+// can read it, or when its password would go out over plain http. Empty, or
+// why the sync must not go on.
+std::string checkLoginFile(const std::string& url, Context& context) {
+  const caldav::LoginFile login = caldav::findLoginFile();
+  if (!login.refusal.empty()) return login.refusal;
+  if (login.readableByOthers)
+    context.err << name << ": warning: other users can read " << login.path << " and the password in it; chmod 600 "
+                << login.path << '\n';
+  if (std::string warning = caldav::plainHttpWarning(url, login); !warning.empty())
+    context.err << name << ": " << warning << '\n';
+  return {};
+}
+
+// The state folder and both copies of the state; a word on standard error
+// for a copy written again from the other. Empty, or why the sync must not go on.
+std::string openState(sync::PrivateFolder& folder, const std::string& stateName, sync::StateReading& reading,
+                      Context& context) {
+  const std::filesystem::path path = sync::stateFolder();
+  if (path.empty()) return "--sync keeps its state in $XDG_STATE_HOME or $HOME, and neither is set";
+  if (std::string problem = folder.open(path); !problem.empty()) return problem;
+  reading = sync::readState(folder, stateName);
+  if (reading.kind == sync::StateReading::Kind::refused) return reading.damage;
+  for (const std::string& repaired : reading.repaired) context.err << name << ": " << (path / repaired).string() << '\n';
+  return {};
+}
+
+// What pairing without a state cost, for standard error: conflicts left for
+// --sync-keep, to-dos that no entry stands for taken in and entries that no
+// to-do stands for sent, as what was deleted on one side cannot be told from
+// what was added on the other.
+std::string costOfNoState(const sync::Plan& plan) {
+  int sent = 0, taken = 0;
+  for (const sync::Action& action : plan.actions) {
+    if (action.keptTwice || action.record >= 0) continue;
+    if (action.step == sync::Step::send) ++sent;
+    if (action.step == sync::Step::take) ++taken;
+  }
+  std::string cost;
+  if (plan.conflicts)
+    cost += (plan.conflicts == 1 ? "1 entry differs from its to-do"
+                                 : std::to_string(plan.conflicts) + " entries differ from their to-dos") +
+            " with nothing to say which side changed: named below, and left for --sync-keep";
+  if (taken || sent) {
+    if (!cost.empty()) cost += "; ";
+    cost += sync::countText(taken, "to-do", "to-dos") + " that no entry stands for come in and " +
+            sync::countText(sent, "entry", "entries") +
+            " that no to-do stands for go out, as what was deleted on one side since the last sync cannot be told "
+            "from what was added on the other";
+  }
+  return cost.empty() ? "each entry and to-do paired as it is, so it cost nothing" : cost;
+}
+
+// Says that the state was lost or damaged, or missing while both sides hold
+// items, and what that cost.
+void reportNoState(const sync::StateReading& reading, const sync::PrivateFolder& folder, const sync::Plan& plan,
+                   bool entriesHere, bool todosThere, const std::string& fileName, const std::string& url,
+                   Context& context) {
+  using Kind = sync::StateReading::Kind;
+  if (reading.kind != Kind::lost && (reading.kind != Kind::none || !entriesHere || !todosThere)) return;
+  const std::string what = reading.kind == Kind::lost ? "is damaged (" + reading.damage + ")"
+                                                      : "is missing (a first sync here, or the state folder " +
+                                                            folder.path().string() + " was deleted)";
+  context.err << name << ": the state of the last sync of " << fileName << " with " << url << ' ' << what
+              << ": entries and to-dos are paired by content, by the UID piptub gave each to-do, and by task text "
+                 "and date entered; "
+              << costOfNoState(plan) << '\n';
+}
+
+sync::Keep keepOf(SyncKeep keep) {
+  switch (keep) {
+    case SyncKeep::here: return sync::Keep::here;
+    case SyncKeep::there: return sync::Keep::there;
+    case SyncKeep::both: return sync::Keep::both;
+    case SyncKeep::none: break;
+  }
+  return sync::Keep::none;
 }
 
 // Ctrl-C ends the request under way at once and the sync after it, which
@@ -147,10 +216,12 @@ std::string collectionProblem(CalendarCollection& collection, const std::string&
 // The state the next sync starts from, written after the work file: a state
 // that says more than the file holds could make the next sync delete what
 // the file never got. False, with a message, when it cannot be written.
-bool keepState(const std::filesystem::path& stateFile, const sync::SyncState& state, bool forgotPairs,
-               const std::string& collection, const sync::ServerView& view, bool wrote, sync::SyncOutcome& outcome,
-               Context& context) {
+bool keepState(const sync::PrivateFolder& folder, const std::string& stateName, const sync::StateReading& reading,
+               bool forgotPairs, const std::string& collection, const sync::ServerView& view, bool wrote,
+               sync::SyncOutcome& outcome, Context& context) {
+  const sync::SyncState& state = reading.state;
   sync::SyncState next;
+  next.generation = state.generation;
   next.collection = collection;
   // With something left undone the token and ctag stay as they were, so the
   // next sync hears again of what this one saw: a to-do left out of a full
@@ -165,12 +236,15 @@ bool keepState(const std::filesystem::path& stateFile, const sync::SyncState& st
   next.syncToken = wrote ? std::string() : complete ? view.syncToken : state.syncToken;
   next.ctag = wrote ? std::string() : complete ? view.ctag : state.ctag;
   next.pairs = std::move(outcome.pairs);
+  // A damaged state is replaced even when nothing changed, as is one that
+  // named hrefs outside the collection.
   if (!forgotPairs && next.pairs == state.pairs && next.syncToken == state.syncToken && next.ctag == state.ctag &&
-      next.collection == state.collection)
+      next.collection == state.collection && reading.kind != sync::StateReading::Kind::lost)
     return true;
-  if (int code = sync::writeState(stateFile, next)) {
-    context.err << name << ": " << stateFile.string() << ": error " << code
-                << ": the state of this sync cannot be written; the next sync pairs entries and to-dos by content\n";
+  if (int code = sync::writeState(folder, stateName, next)) {
+    context.err << name << ": " << (folder.path() / stateName).string() << ": error " << code
+                << ": the state of this sync cannot be written; the next sync pairs entries and to-dos by what "
+                   "identifies them\n";
     return false;
   }
   return true;
@@ -196,14 +270,15 @@ int runCalendarSync(const Request& request, Context& context) {
   const WorkFileContents& contents = change.contents();
   const std::string fileName = contents.path.filename().string();
 
-  const std::filesystem::path folder = sync::stateFolder();
-  if (folder.empty()) return fail("--sync keeps its state in $XDG_STATE_HOME or $HOME, and neither is set");
-  const std::filesystem::path stateFile = sync::stateFileFor(folder, contents.path, request.source);
-  sync::SyncState state;
-  if (!sync::readState(stateFile, state)) return fail(stateFile.string() + ": the state of the last sync cannot be read");
+  sync::PrivateFolder stateFolder;
+  const std::string stateName = sync::stateNameFor(contents.path, request.source);
+  sync::StateReading stateReading;
+  if (std::string problem = openState(stateFolder, stateName, stateReading, context); !problem.empty())
+    return fail(problem);
+  const sync::SyncState& state = stateReading.state;
 
   const SyncSignals signals;
-  checkNetrc(context);
+  if (std::string problem = checkLoginFile(request.source, context); !problem.empty()) return fail(problem);
   HttpSession http(*libraries.curl, interrupted);
   CalendarCollection collection(http, *libraries.xml, request.source);
   const sync::IcalMapping mapping(*libraries.ical, context.now);
@@ -212,7 +287,7 @@ int runCalendarSync(const Request& request, Context& context) {
   if (std::string problem = collectionProblem(collection, request.source, facts); !problem.empty()) return fail(problem);
   // A pair whose href lies outside the collection (a listing of an older
   // version took it from a server) is forgotten: nothing is sent there.
-  const bool forgotPairs = std::erase_if(state.pairs, [&collection](const sync::PairRecord& record) {
+  const bool forgotPairs = std::erase_if(stateReading.state.pairs, [&collection](const sync::PairRecord& record) {
                              return !collection.holds(record.href);
                            }) > 0;
 
@@ -230,13 +305,16 @@ int runCalendarSync(const Request& request, Context& context) {
   if (view.unchanged && !forgotPairs && view.problems.empty() && sync::unchangedSince(contents.entries, state.pairs)) {
     sync::SyncOutcome nothing;
     nothing.pairs = state.pairs;
-    const bool kept = keepState(stateFile, state, false, collection.url(), view, false, nothing, context);
+    const bool kept = keepState(stateFolder, stateName, stateReading, false, collection.url(), view, false, nothing,
+                                context);
     context.out << sync::summaryLine(fileName, nothing.counts) << '\n';
     return kept ? exitStatus::done : exitStatus::someFailed;
   }
 
   const std::vector<sync::EntryView> entryViews = sync::entryViews(contents.entries, mapping);
-  const sync::Plan plan = sync::planSync(entryViews, sync::todoViews(view.todos), state.pairs);
+  const sync::Plan plan = sync::planSync(entryViews, sync::todoViews(view.todos), state.pairs, keepOf(request.keep));
+  reportNoState(stateReading, stateFolder, plan, !entryViews.empty(), !view.todos.empty(), fileName, request.source,
+                context);
   if (!request.acceptEmpty)
     if (std::string stop = sync::safetyStop(plan, state, view, entryViews, fileName, request.source); !stop.empty())
       return fail(stop);
@@ -259,7 +337,8 @@ int runCalendarSync(const Request& request, Context& context) {
                   " The work file is as it was; the next sync takes up the rest.");
   }
   int status = outcome.failures.empty() && view.problems.empty() ? exitStatus::done : exitStatus::someFailed;
-  if (!keepState(stateFile, state, forgotPairs, collection.url(), view, store.wrote, outcome, context))
+  if (!keepState(stateFolder, stateName, stateReading, forgotPairs, collection.url(), view, store.wrote, outcome,
+                 context))
     status = exitStatus::someFailed;
   context.out << sync::summaryLine(fileName, outcome.counts) << '\n';
   return status;

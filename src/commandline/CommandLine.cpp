@@ -1,6 +1,7 @@
 #include "commandline/CommandLine.h"
 
 #include <iostream>
+#include <string_view>
 
 #include "commandline/Usage.h"
 
@@ -24,6 +25,7 @@ constexpr Option piptubOptions[] = {
     {"--sync", Action::sync, true, "URL"},
 };
 constexpr const char* acceptEmptyOption = "--sync-accept-empty";
+constexpr std::string_view keepOption = "--sync-keep";
 constexpr Option tubInfoOptions[] = {
     {"--help", Action::help, false},
     {"--version", Action::version, false},
@@ -36,18 +38,32 @@ Request badRequest(std::string problem) {
   return request;
 }
 
-// --sync URL [FILE], with --sync-accept-empty anywhere after --sync.
+// --sync URL [FILE], with --sync-accept-empty and --sync-keep here|there|both
+// (or --sync-keep=...) anywhere after --sync.
 Request syncRequest(const std::vector<std::string>& arguments) {
   Request request;
   request.action = Action::sync;
   std::vector<std::string> operands;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] == acceptEmptyOption)
+    if (arguments[i] == acceptEmptyOption) {
       request.acceptEmpty = true;
-    else if (arguments[i].size() > 1 && arguments[i][0] == '-')
+    } else if (arguments[i] == keepOption || arguments[i].rfind(std::string(keepOption) + "=", 0) == 0) {
+      std::string side;
+      if (arguments[i] == keepOption) {
+        if (++i == arguments.size()) return badRequest("--sync-keep needs here, there or both");
+        side = arguments[i];
+      } else {
+        side = arguments[i].substr(keepOption.size() + 1);
+      }
+      if (side == "here") request.keep = SyncKeep::here;
+      else if (side == "there") request.keep = SyncKeep::there;
+      else if (side == "both") request.keep = SyncKeep::both;
+      else return badRequest("--sync-keep takes here, there or both, not '" + side + "'");
+    } else if (arguments[i].size() > 1 && arguments[i][0] == '-') {
       return badRequest("unexpected option '" + arguments[i] + "' after --sync");
-    else
+    } else {
       operands.push_back(arguments[i]);
+    }
   }
   if (operands.empty()) return badRequest("--sync needs the URL of a calendar collection");
   if (operands.size() > 2) return badRequest("--sync takes a URL and one file name at most");

@@ -25,9 +25,13 @@ enum class Action {
   due,         // --due [FILE]
   importIcal,  // --import-ical ICS [FILE]
   exportIcal,  // --export-ical [FILE]
-  sync,        // --sync URL [FILE] [--sync-accept-empty]
+  sync,        // --sync URL [FILE] [--sync-accept-empty] [--sync-keep here|there|both]
   bad,         // anything else
 };
+
+// --sync-keep: which side wins where an entry and its to-do differ with no
+// state to say which side changed.
+enum class SyncKeep { none, here, there, both };
 
 struct Request {
   Action action = Action::screen;
@@ -36,6 +40,7 @@ struct Request {
                         // input), the calendar collection's URL of --sync
   std::string problem;  // for a bad request, what is wrong with it
   bool acceptEmpty = false;  // --sync-accept-empty: an emptied side may empty the other
+  SyncKeep keep = SyncKeep::none;  // --sync-keep: which side wins a conflict
 };
 
 // What the arguments after the program's name ask for.

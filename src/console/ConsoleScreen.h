@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "console/ColourPairs.h"
 #include "console/ConsoleDevice.h"
 #include "console/Failure.h"
 #include "console/ScreenBuffer.h"
@@ -68,6 +69,7 @@ class ConsoleScreen {
   void locate(std::optional<int> row, std::optional<int> column = std::nullopt,
               std::optional<int> show = std::nullopt);
   void setColor(std::optional<int> foreground, std::optional<int> background = std::nullopt);
+  void setColor(ColourPair pair) { setColor(pair.foreground, pair.background); }
   void putText(std::string_view text);
   // locate(row, column), then putText(text).
   void putTextAt(int row, int column, std::string_view text);

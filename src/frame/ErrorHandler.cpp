@@ -45,7 +45,7 @@ void nameNotFound(Program& program, const Failure&) {
 
 void driveOrPathNotCorrect(Program& program, const Failure&) {
   ConsoleScreen& console = program.console;
-  console.setColor(14, 1);
+  console.setColor(colours::warning);
   console.locate(22, 26);
   console.putLine("DRIVE (or PATH) NOT CORRECT!");
   pressEnterToContinue(console);
@@ -54,7 +54,7 @@ void driveOrPathNotCorrect(Program& program, const Failure&) {
 void fileNotFound(Program& program, const Failure&) {
   ConsoleScreen& console = program.console;
   console.beep();
-  console.setColor(14, 1);
+  console.setColor(colours::warning);
   console.putTextAt(22, 31, "FILE NOT FOUND!" + std::string(15, ' '));
   pressEnterToContinue(console);
 }
@@ -74,9 +74,9 @@ void deviceFault(Program& program, const Failure&) {
 void driveNotReady(Program& program, const Failure&) {
   ConsoleScreen& console = program.console;
   console.beep();
-  console.setColor(23, 1);
+  console.setColor(colours::alarm);
   console.putTextAt(22, 31, "DRIVE NOT READY!" + std::string(15, ' '));
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putTextAt(24, 1, std::string(79, ' '));
   pressEnterToContinue(console);
 }
@@ -178,7 +178,7 @@ Next ErrorHandler::transfer(Program& program, const Failure& failure) {
 void generalErrorScreen(Program& program, const Failure& failure) {
   ConsoleScreen& console = program.console;
   console.clearScreen();
-  console.setColor(14, 1);
+  console.setColor(colours::warning);
   console.locate(10, 29);
   console.putLine("POSSIBLE ENTRY ERROR");
   console.locate(11, 29);
@@ -187,7 +187,7 @@ void generalErrorScreen(Program& program, const Failure& failure) {
   console.putText("-");
   console.putNumber(failure.failureLocation());
   console.putLine();
-  console.setColor(23, 1);
+  console.setColor(colours::alarm);
   console.locate(13, 31);
   console.putLine("Please try again.");
   pressEnterToContinue(console);

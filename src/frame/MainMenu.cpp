@@ -17,19 +17,19 @@ void draw(Program& program) {
   drawMenu(console, entries);
 
   console.locate(20, 31);
-  console.setColor(3, 1);
+  console.setColor(colours::label);
   console.putText("USING : ");
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putText(program.workFileName);
   if (program.dueCount > 0) {
-    console.setColor(3, 1);
+    console.setColor(colours::label);
     console.putText("  (Jobs due).");
   }
 
   console.locate(22, 31);
-  console.setColor(3, 1);
+  console.setColor(colours::label);
   console.putText("TODAYS'S DATE : ");
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putText(console.todayText());
 }
 
@@ -40,7 +40,7 @@ Next mainMenu(Program& program) {
   program.choiceLetterColour = 7;
   program.commentEditMode = 0;
   draw(program);
-  program.console.setColor(7, 1);
+  program.console.setColor(colours::normal);
   return destinations::mainMenuChoice(menuChoice(program, Menu::main));
 }
 

@@ -16,22 +16,22 @@ constexpr char marker = '\x1A';
 
 void drawMarker(ConsoleScreen& console, int row) {
   console.locate(row, markerColumn);
-  console.setColor(3, 1);
+  console.setColor(colours::label);
   console.putText(std::string(1, marker));
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
 }
 
 void eraseMarker(ConsoleScreen& console, int row) {
   console.locate(row, markerColumn);
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putText(" ");
 }
 
 void drawClock(ConsoleScreen& console) {
   console.locate(24, 31);
-  console.setColor(3, 1);
+  console.setColor(colours::label);
   console.putText("TIME :  ");
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putText(console.hoursMinutesText());
 }
 
@@ -49,12 +49,12 @@ int keyNumber(const std::string& key) {
 }  // namespace
 
 void drawMenu(ConsoleScreen& console, const std::array<const char*, 9>& entries) {
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.clearScreen();
   console.locate(4, 29);
-  console.setColor(0, 3);
+  console.setColor(colours::heading);
   console.putText(" Program functions are: ");
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     console.locate(firstRow + static_cast<int>(i), 31);
     console.putLine(entries[i]);
@@ -78,7 +78,7 @@ int menuChoice(Program& program, Menu menu) {
     drawClock(console);
     std::string key = console.readKey();
     if (key.empty()) continue;
-    console.setColor(7, 1);
+    console.setColor(colours::normal);
     const int code = static_cast<unsigned char>(key.back());
     const int number = keyNumber(key);
 

@@ -6,9 +6,9 @@ namespace piptub {
 
 void pressEnterToContinue(ConsoleScreen& console) {
   console.locate(24, 27);
-  console.setColor(0, 3);
+  console.setColor(colours::heading);
   console.putText(" Press Enter to Continue ");
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.waitForKey();
 }
 

@@ -23,7 +23,7 @@ Next startUpSequence(Program& program) {
   // program was changing is let go.
   console.endChange();
   program.dueCount = 0;
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.clearScreen();
   titleScreen(console);
   console.keyboardFlags(console.keyboardFlags() | ConsoleScreen::capsLock);

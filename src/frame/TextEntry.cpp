@@ -29,10 +29,10 @@ std::string textEntry(ConsoleScreen& console) {
         continue;
       }
       console.locate(startRow, column - 1);
-      console.setColor(3, 1);
+      console.setColor(colours::label);
       console.putText("_");
       cells.pop_back();
-      console.setColor(7, 1);
+      console.setColor(colours::normal);
       continue;
     }
     if (key == "\"" || key == "\x1A") {

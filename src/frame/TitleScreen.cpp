@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "info/ProductBanner.h"
+
 namespace piptub {
 namespace {
 
@@ -21,19 +23,14 @@ static_assert(sizeof noticeLine1 - 1 == 21 && sizeof noticeLine2 - 1 == 21);
 
 void titleScreen(ConsoleScreen& console) {
   const std::string rule(21, horizontal);
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.locate(2, 28);
   console.putLine(topLeft + rule + topRight);
 
   console.locate(3, 28);
   console.putText(std::string(1, vertical));
-  console.setColor(3, 1);
-  console.putText("      PIP ");
-  console.setColor(31, 1);
-  console.putText("-");
-  console.setColor(3, 1);
-  console.putText(" TUB      ");
-  console.setColor(7, 1);
+  putProductBanner(console, {.letters = colours::label, .before = "      ", .gap = " ", .after = "      "});
+  console.setColor(colours::normal);
   console.putLine(std::string(1, vertical));
 
   console.locate(4, 28);
@@ -41,9 +38,9 @@ void titleScreen(ConsoleScreen& console) {
 
   console.locate(5, 28);
   console.putText(std::string(1, vertical));
-  console.setColor(3, 1);
+  console.setColor(colours::label);
   console.putText(noticeLine2);
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putLine(std::string(1, vertical));
 
   console.locate(6, 28);

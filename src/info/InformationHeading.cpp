@@ -1,17 +1,15 @@
 #include "info/InformationHeading.h"
 
+#include "info/ProductBanner.h"
+
 namespace piptub {
 
 void drawInformationHeading(ConsoleScreen& console) {
   console.locate(3, 28);
-  console.setColor(0, 3);
-  console.putText(" PIP");
-  console.setColor(31, 3);
-  console.putText("-");
-  console.setColor(0, 3);
-  console.putLine("TUB INFORMATION. ");
+  putProductBanner(console, {.letters = colours::heading, .before = " ", .after = " INFORMATION. "});
+  console.putLine();
 
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putLine();
 }
 

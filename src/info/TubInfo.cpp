@@ -30,19 +30,19 @@ constexpr const char* bodyLines[] = {
 }  // namespace
 
 void runTubInfo(ConsoleScreen& console) {
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.clearScreen();
 
   drawInformationHeading(console);
   for (const char* line : bodyLines) console.putLine(line);
 
-  console.setColor(0, 3);
+  console.setColor(colours::heading);
   console.locate(24, 28);
   console.putText(" PRESS ANY KEY TO EXIT ");
 
   console.waitForKey();
 
-  console.setColor(7, 0);
+  console.setColor(colours::plain);
   console.clearScreen();
 }
 

@@ -69,14 +69,14 @@ bool confirmDeletion(ConsoleScreen& console, const std::string& name) {
   console.locate(20, 14);
   console.setColor(30, 1);
   console.putText("**");
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putLine(" Deleting files will clear any In-Memory information.");
 
   console.locate(nameRow, nameColumn);
   console.putText("Type  YES  to ");
   console.setColor(12, 1);
   console.putText("delete");
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putText("  " + name + "  ");
   return console.readLine("", true) == "YES";
 }

@@ -25,9 +25,9 @@ constexpr std::array<const char*, 9> entries = {
 // display is cut; the value itself is kept whole.
 void labelled(ConsoleScreen& console, int row, std::string_view label, std::string_view value) {
   console.locate(row, 31);
-  console.setColor(3, 1);
+  console.setColor(colours::label);
   console.putText(label);
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   const std::size_t room = ScreenBuffer::columns - console.cursorColumn() + 1;
   console.putText(value.substr(0, room));
 }

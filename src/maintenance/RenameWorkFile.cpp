@@ -32,16 +32,16 @@ Next renameWorkFile(Program& program) {
   const std::string newName = program.workPath + newRoot + ".DAT";
 
   console.locate(14, 14);
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putText("Type YES to change   ");
-  console.setColor(7, 0);
+  console.setColor(colours::plain);
   console.putLine(oldName);
   console.locate(15, 30);
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putText("to   ");
-  console.setColor(7, 0);
+  console.setColor(colours::plain);
   console.putText(newName + "   ");
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.locate(17, 34);
   if (console.readLine("", true) != "YES") return fileMaintenanceMenuEntry();
 

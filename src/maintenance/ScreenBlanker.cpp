@@ -15,10 +15,10 @@ void drawClock(ConsoleScreen& console, int row, const std::string& time) {
   console.locate(row, clockColumn);
   console.setColor(3, 0);
   console.putText("TIME :  ");
-  console.setColor(7, 0);
+  console.setColor(colours::plain);
   console.putText(time);
   console.locate(2, 1);
-  console.setColor(7, 0);
+  console.setColor(colours::plain);
 }
 
 // The clock's row for a time "HH:MM:SS": 2 for a minute ending in 0, two
@@ -33,7 +33,7 @@ int clockRow(std::string_view timeText) {
 
 Next blankScreen(Program& program) {
   ConsoleScreen& console = program.console;
-  console.setColor(7, 0);
+  console.setColor(colours::plain);
   console.clearScreen();
   int row = clockRow(console.timeText());
 

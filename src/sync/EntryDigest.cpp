@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "workfile/StableHash.h"
 #include "workfile/WorkFileRecord.h"
@@ -23,5 +24,11 @@ std::string entryHash(const TaskEntry& entry) {
 std::string entryKey(const TaskEntry& entry) {
   return digestOf({entry.job, entry.dated, entry.due, entry.reference});
 }
+
+std::string todoUid(const TaskEntry& entry, int salt) {
+  return digestOf({entry.job, entry.dated, entry.due, entry.reference, std::to_string(salt)}) + "@piptub";
+}
+
+std::string entryIdentity(const TaskEntry& entry) { return digestOf({entry.job, entry.dated}); }
 
 }  // namespace piptub::sync

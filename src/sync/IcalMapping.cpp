@@ -19,6 +19,8 @@ std::optional<TodoReading> IcalMapping::read(const std::string& text) const {
   TodoReading reading;
   reading.entry = icalendar::entryFromTodo(ical_, todos.front(), now_).entry;
   reading.done = icalendar::stateOf(ical_, todos.front()) != icalendar::TodoState::open;
+  if (icalproperty* uid = ical_.firstProperty(todos.front(), ICAL_UID_PROPERTY))
+    if (const char* value = ical_.uidOf(uid)) reading.uid = value;
   return reading;
 }
 std::string IcalMapping::unreadable(const std::string& text) const {

@@ -1,5 +1,6 @@
 #include "sync/SyncPlan.h"
 
+#include <algorithm>
 #include <map>
 
 namespace piptub::sync {
@@ -8,9 +9,9 @@ namespace {
 class Planner {
  public:
   Planner(const std::vector<EntryView>& entries, const std::vector<TodoView>& todos,
-          const std::vector<PairRecord>& records)
-      : entries_(entries), todos_(todos), records_(records), entryUsed_(entries.size()), todoUsed_(todos.size()),
-        recordUsed_(records.size()) {
+          const std::vector<PairRecord>& records, Keep keep)
+      : entries_(entries), todos_(todos), records_(records), keep_(keep), entryUsed_(entries.size()),
+        todoUsed_(todos.size()), recordUsed_(records.size()) {
     for (std::size_t t = 0; t < todos.size(); ++t) byHref_[todos[t].href] = static_cast<int>(t);
     for (std::size_t r = 0; r < records.size(); ++r) recordByHref_[records[r].href] = static_cast<int>(r);
   }
@@ -21,6 +22,7 @@ class Planner {
     pairChangedTodosByContent();
     for (std::size_t r = 0; r < records_.size(); ++r)
       if (!recordUsed_[r]) planRecord(static_cast<int>(r));
+    pairByIdentity();
     for (std::size_t e = 0; e < entries_.size(); ++e)
       if (!entryUsed_[e]) add({Step::send, static_cast<int>(e)});
     for (std::size_t t = 0; t < todos_.size(); ++t)
@@ -133,9 +135,60 @@ class Planner {
     }
   }
 
+  // Entries and to-dos no record pairs and no content matches, paired by
+  // the UID the sync gives an entry's to-do, then by task text and date
+  // entered: an item changed on one side or both while no state said so.
+  void pairByIdentity() {
+    auto unpairedTodo = [&](std::size_t t) { return !todoUsed_[t] && !recordByHref_.count(todos_[t].href); };
+    for (std::size_t t = 0; t < todos_.size(); ++t) {
+      if (!unpairedTodo(t) || todos_[t].uid.empty()) continue;
+      for (std::size_t e = 0; e < entries_.size(); ++e) {
+        const std::vector<std::string>& uids = entries_[e].uids;
+        if (!entryUsed_[e] && std::find(uids.begin(), uids.end(), todos_[t].uid) != uids.end()) {
+          settle(static_cast<int>(e), static_cast<int>(t));
+          break;
+        }
+      }
+    }
+    for (std::size_t t = 0; t < todos_.size(); ++t) {
+      if (!unpairedTodo(t) || todos_[t].identity.empty()) continue;
+      const int e = freeEntry(&EntryView::identity, todos_[t].identity);
+      if (e >= 0) settle(e, static_cast<int>(t));
+    }
+  }
+
+  void settle(int e, int t) {
+    const TodoView& todo = todos_[static_cast<std::size_t>(t)];
+    if (!todo.done && entries_[static_cast<std::size_t>(e)].pairingHash == todo.hash) {
+      add({Step::inStep, e, t});
+      return;
+    }
+    switch (keep_) {
+      case Keep::none:
+        add({Step::conflict, e, t});
+        ++plan_.conflicts;
+        return;
+      case Keep::here:
+        if (!todo.done) return add({Step::update, e, t});
+        break;
+      case Keep::there:
+        return add({todo.done ? Step::drop : Step::change, e, t});
+      case Keep::both:
+        break;
+    }
+    // Both sides kept: the entry goes out as a new to-do, the to-do comes in.
+    add({Step::send, e, -1, -1, true});
+    if (todo.done)
+      todoUsed_[static_cast<std::size_t>(t)] = true;
+    else
+      add({Step::take, -1, t, -1, true});
+    ++plan_.keptTwice;
+  }
+
   const std::vector<EntryView>& entries_;
   const std::vector<TodoView>& todos_;
   const std::vector<PairRecord>& records_;
+  Keep keep_;
   std::vector<bool> entryUsed_, todoUsed_, recordUsed_;
   std::map<std::string, int> byHref_, recordByHref_;
   Plan plan_;
@@ -144,8 +197,8 @@ class Planner {
 }  // namespace
 
 Plan planSync(const std::vector<EntryView>& entries, const std::vector<TodoView>& todos,
-              const std::vector<PairRecord>& records) {
-  return Planner(entries, todos, records).plan();
+              const std::vector<PairRecord>& records, Keep keep) {
+  return Planner(entries, todos, records, keep).plan();
 }
 
 }  // namespace piptub::sync

@@ -66,6 +66,14 @@ class Runner {
           dropped[index(action.entry)] = true;
           ++outcome_.counts.removed;
           break;
+        case Step::conflict:
+          // Named and left unpaired: the next sync finds the same two again.
+          outcome_.failures.push_back(entryName(entries_, action.entry) + " and the to-do " + todo(action).href +
+                                      describeTodo(todo(action)) +
+                                      " are one item that differs on the two sides, with no state of an earlier "
+                                      "sync to say which side changed: neither is written; --sync-keep here (the "
+                                      "work file's side wins), there (the server's) or both (kept as two) settles it");
+          break;
         case Step::send:
         case Step::update:
         case Step::erase:
@@ -99,6 +107,10 @@ class Runner {
 
  private:
   static std::size_t index(int i) { return static_cast<std::size_t>(i); }
+  static std::string describeTodo(const KnownTodo& todo) {
+    if (!todo.reading) return {};
+    return std::string(" \"") + todo.reading->entry.job + "\"" + (todo.done ? " (done there)" : "");
+  }
   const KnownTodo& todo(const Action& action) const { return todos_[index(action.todo)]; }
 
   void pair(const PairRecord& record) {
@@ -115,8 +127,7 @@ class Runner {
     if (action.entry >= 0) {
       what = entryName(entries_, action.entry);
     } else {
-      what = "the to-do " + todo(action).href;
-      if (todo(action).reading) what += " \"" + todo(action).reading->entry.job + "\"";
+      what = "the to-do " + todo(action).href + describeTodo(todo(action));
     }
     outcome_.failures.push_back(what + ": " + why);
     if (action.record >= 0 && action.step != Step::send) keptRecords_.push_back(action.record);
@@ -165,7 +176,7 @@ class Runner {
       std::string uid;
       std::string href;
       for (int salt = 0;; ++salt) {
-        uid = digestOf({entry.job, entry.dated, entry.due, entry.reference, std::to_string(salt)}) + "@piptub";
+        uid = todoUid(entry, salt);
         href = store_.hrefFor(uid);
         if (!hrefs_.count(href)) break;
       }
@@ -202,7 +213,6 @@ class Runner {
   void update(const Action& action) {
     const TaskEntry& entry = entries_[index(action.entry)];
     const KnownTodo& known = todo(action);
-    const PairRecord& record = records_[index(action.record)];
     std::string data, etag;
     if (known.data) {
       data = *known.data;
@@ -218,7 +228,12 @@ class Runner {
       if (!succeeded(action, got)) return;
       const std::optional<TodoReading> reading = mapping_.read(data);
       if (etag.empty()) etag = known.etag;
-      if (!reading || (etag != record.etag && todoHash(*reading) != record.todoHash)) {
+      // Still the version the plan was made from: as the last sync left it,
+      // or as listed.
+      const bool unchanged = reading && (action.record >= 0 ? etag == records_[index(action.record)].etag ||
+                                                                   todoHash(*reading) == records_[index(action.record)].todoHash
+                                                             : etag == known.etag || todoHash(*reading) == known.hash);
+      if (!unchanged) {
         leave(action, "changed on the server meanwhile; the next sync takes it up");
         return;
       }
@@ -264,7 +279,11 @@ std::vector<EntryView> entryViews(const std::vector<TaskEntry>& entries, const T
     // Compared with a to-do as it would read back, so that what the mapping
     // cannot carry (a control byte, a date no calendar holds) still pairs.
     const std::optional<TodoReading> back = mapping.read(mapping.newTodo(entry, "pairing@piptub"));
-    views.push_back({entryHash(entry), entryKey(entry), back ? todoHash(*back) : entryHash(entry)});
+    EntryView view{entryHash(entry), entryKey(entry), back ? todoHash(*back) : entryHash(entry)};
+    for (int salt = 0; salt < uidSaltsLookedFor; ++salt) view.uids.push_back(todoUid(entry, salt));
+    // The identity as a to-do of it reads back, as content is compared.
+    view.identity = entryIdentity(back ? back->entry : entry);
+    views.push_back(std::move(view));
   }
   return views;
 }
@@ -280,7 +299,14 @@ bool unchangedSince(const std::vector<TaskEntry>& entries, const std::vector<Pai
 std::vector<TodoView> todoViews(const std::vector<KnownTodo>& todos) {
   std::vector<TodoView> views;
   views.reserve(todos.size());
-  for (const KnownTodo& todo : todos) views.push_back({todo.href, todo.etag, todo.hash, todo.done});
+  for (const KnownTodo& todo : todos) {
+    TodoView view{todo.href, todo.etag, todo.hash, todo.done};
+    if (todo.reading) {
+      view.uid = todo.reading->uid;
+      view.identity = entryIdentity(todo.reading->entry);
+    }
+    views.push_back(std::move(view));
+  }
   return views;
 }
 

@@ -39,6 +39,7 @@ class TodoStore {
 struct TodoReading {
   TaskEntry entry;
   bool done = false;  // completed or cancelled
+  std::string uid = {};  // its UID
 };
 class TodoMapping {
  public:

@@ -23,14 +23,14 @@ constexpr std::chrono::milliseconds fullNoticePause{1500};
 // " : " and a field of underscores; leaves white on blue and the cursor on the field.
 void drawField(ConsoleScreen& console, int row, int length) {
   console.putTextAt(row, 20, " : ");
-  console.setColor(3, 1);
+  console.setColor(colours::label);
   console.putTextAt(row, 23, std::string(static_cast<std::size_t>(length), '_'));
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
 }
 
 void drawEntryScreen(Program& program) {
   ConsoleScreen& console = program.console;
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.clearScreen();
   console.putTextAt(6, 21, "Enter new task or press ENTER to end.");
   console.locate(3, 21);
@@ -38,9 +38,9 @@ void drawEntryScreen(Program& program) {
   console.putNumber(program.table.entryCount);
   console.putLine();
   console.putTextAt(3, 42, "FILE = ");
-  console.setColor(3, 1);
+  console.setColor(colours::label);
   console.putText(program.workFileName);
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
 }
 
 // The task text; empty when the user ends adding.
@@ -89,9 +89,9 @@ std::string enterReference(ConsoleScreen& console) {
 void enterComments(Program& program) {
   ConsoleScreen& console = program.console;
   const TaskEntry& entry = program.table.row(program.table.entryCount);
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.clearScreen();
-  console.setColor(7, 0);
+  console.setColor(colours::plain);
   console.locate(3, 15);
   console.putText("NUMBER ");
   console.putNumber(program.table.entryCount);
@@ -102,7 +102,7 @@ void enterComments(Program& program) {
   console.putLine("Ref:    " + entry.reference);
   console.locate(9, 15);
   console.putLine("Due:    " + entry.due);
-  console.setColor(0, 3);
+  console.setColor(colours::heading);
   console.locate(13, 15);
   console.putLine(" COMMENTS: ");
 
@@ -120,7 +120,7 @@ void enterEntries(Program& program) {
     table.row(table.entryCount) = TaskEntry{};
     if (table.entryCount > TaskTable::capacity) {
       console.clearScreen();
-      console.setColor(23, 1);
+      console.setColor(colours::alarm);
       console.putTextAt(9, 33, "THIS FILE IS FULL!");
       console.pause(fullNoticePause);
       return;

@@ -34,13 +34,13 @@ constexpr RowField rowFields[] = {
 // entry over a screen that is cleared only once.
 void drawFrame(Program& program) {
   ConsoleScreen& console = program.console;
-  console.setColor(0, 3);
+  console.setColor(colours::heading);
   console.putTextAt(24, 10, " As files are displayed press 'A' to accept * 'D' to delete ");
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putTextAt(9, 34, "FILE= ");
-  console.setColor(7, 0);
+  console.setColor(colours::plain);
   console.putText(program.workFileName);
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putTextAt(17, 1, std::string(79, ' '));
   console.putTextAt(18, 1, std::string(79, ' '));
 }
@@ -86,7 +86,7 @@ Next deleteTasks(Program& program) {
   TaskTable keptTable;
   int keptCount = 0;
 
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.clearScreen();
   for (int entry = 1; entry <= program.table.entryCount; ++entry) {
     program.currentEntry = entry;

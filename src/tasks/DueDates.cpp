@@ -26,7 +26,7 @@ bool showDueMark(Program& program) {
   console.locate(std::nullopt, 72);
   console.setColor(23, 0);
   console.putText(formatDue(entry.due));
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putLine();
   ++program.dueCount;
   ErrorHandler::attempt(program, alertStep, [&] { console.playTune("MB O2 L6"); });
@@ -42,17 +42,17 @@ bool showDueMark(Program& program) {
 void showFileStatistics(Program& program) {
   ConsoleScreen& console = program.console;
   console.locate(1, 10);
-  console.setColor(0, 3);
+  console.setColor(colours::heading);
   console.putText(" FILE ");
   console.setColor(15, 3);
   console.putText(program.workFileName);
-  console.setColor(0, 3);
+  console.setColor(colours::heading);
   console.putText(" CONTAINS ");
   console.putNumber(program.table.entryCount);
   console.putText(" ENTRIES OF WHICH ");
   console.putNumber(program.dueCount);
   console.putLine(" ARE DUE ");
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
 }
 
 }  // namespace piptub

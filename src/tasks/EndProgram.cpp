@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "frame/Program.h"
+#include "info/ProductBanner.h"
 #include "tasks/WorkFileDialogs.h"
 
 namespace piptub {
@@ -14,16 +15,12 @@ constexpr std::chrono::milliseconds closingPause{150};
 
 Next endProgram(Program& program) {
   ConsoleScreen& console = program.console;
-  console.setColor(7, 0);
+  console.setColor(colours::plain);
   console.clearScreen();
   console.locate(12, 3);
-  console.setColor(3, 0);
-  console.putText("PIP");
-  console.setColor(31, 0);
-  console.putText("-");
-  console.setColor(3, 0);
-  console.putLine("TUB");
-  console.setColor(7, 0);
+  putProductBanner(console, {.letters = {3, 0}});
+  console.putLine();
+  console.setColor(colours::plain);
   console.putLine();
   console.pause(closingPause);
   console.putLine();  // the cursor now stands at row 15, column 1

@@ -17,11 +17,11 @@ constexpr int listEndStep = 1340;
 
 void showPrintingNotice(Program& program) {
   ConsoleScreen& console = program.console;
-  console.setColor(23, 1);
+  console.setColor(colours::alarm);
   console.putTextAt(9, 17, "PRINTING FILE:  ");
-  console.setColor(7, 0);
+  console.setColor(colours::plain);
   console.putText(program.workFileName);
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putTextAt(9, 48, "PLEASE WAIT . . .");
 }
 
@@ -30,7 +30,7 @@ void printList(Program& program) {
   ConsoleScreen& console = program.console;
   loadWorkFile(program);
   const int entries = program.table.entryCount;
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.clearScreen();
 
   console.beginPrintout(program.workFileName + " task list");
@@ -46,9 +46,9 @@ void printList(Program& program) {
 }
 
 bool anotherFileWanted(ConsoleScreen& console) {
-  console.setColor(0, 3);
+  console.setColor(colours::heading);
   console.putTextAt(24, 28, " Press any key to continue ");
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.waitForKey();
 
   console.clearScreen();

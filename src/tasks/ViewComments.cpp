@@ -23,20 +23,20 @@ constexpr int firstOldCommentRow = 8;  // on the edit screen
 // A label in white on blue and its value in white on black, under the
 // value's characters only, cut at the row's end.
 void putLabelled(ConsoleScreen& console, int row, const char* label, const std::string& value) {
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putTextAt(row, labelColumn, label);
-  console.setColor(7, 0);
+  console.setColor(colours::plain);
   console.locate(row, valueColumn);
   putTextUpTo(console, value, lastColumn);
 }
 
 void putHeading(ConsoleScreen& console, int row, int column, const char* text) {
-  console.setColor(0, 3);
+  console.setColor(colours::heading);
   console.putTextAt(row, column, text);
 }
 
 void putComments(ConsoleScreen& console, const TaskEntry& entry, int firstRow) {
-  console.setColor(7, 0);
+  console.setColor(colours::plain);
   for (int line = 0; line < 5; ++line) {
     console.locate(firstRow + line, labelColumn);
     putTextUpTo(console, entry.comments[static_cast<std::size_t>(line)], lastColumn);
@@ -45,7 +45,7 @@ void putComments(ConsoleScreen& console, const TaskEntry& entry, int firstRow) {
 
 void putEntryNumber(Program& program) {
   ConsoleScreen& console = program.console;
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putTextAt(2, labelColumn, "NUMBER ");
   console.putNumber(program.currentEntry);
 }
@@ -53,11 +53,11 @@ void putEntryNumber(Program& program) {
 void drawEntryScreen(Program& program) {
   ConsoleScreen& console = program.console;
   const TaskEntry& entry = program.table.row(program.currentEntry);
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.clearScreen();
   putEntryNumber(program);
   console.putTextAt(2, 55, "FILE: ");
-  console.setColor(3, 1);
+  console.setColor(colours::label);
   console.putText(program.workFileName);
   putLabelled(console, 4, "Job:    ", entry.job);
   putLabelled(console, 6, "Dated:  ", entry.dated);
@@ -66,7 +66,7 @@ void drawEntryScreen(Program& program) {
   putHeading(console, 13, labelColumn, " COMMENTS: ");
   putComments(console, entry, firstCommentRow);
   putHeading(console, 23, 6, " Press ENTER for next file, ESC to exit. Type  P to print,  E to edit. ");
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
 }
 
 void drawEditScreen(Program& program) {
@@ -78,7 +78,7 @@ void drawEditScreen(Program& program) {
   putComments(console, entry, firstOldCommentRow);
   putHeading(console, 14, labelColumn, " NEW COMMENTS; ");
   putHeading(console, 23, 13, " ANY OLD COMMENTS WILL ALL BE REPLACED BY NEW COMMENTS. ");
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
 }
 
 // "E": the old comments stay on the screen only; the five new rows replace
@@ -94,7 +94,7 @@ void replaceComments(Program& program) {
   ConsoleScreen& console = program.console;
   const bool replacedBefore = program.commentsEdited;
   if (!replacedBefore) holdLoadedWorkFile(program);
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.clearScreen();
   program.commentsEdited = true;
   drawEditScreen(program);
@@ -138,9 +138,9 @@ void walkThrough(Program& program) {
   }
 
   // Over whatever screen is there: the last entry or edit screen, or the menu.
-  console.setColor(0, 3);
+  console.setColor(colours::heading);
   console.putTextAt(23, 5, "              End of file . . . Press any key to continue              ");
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.waitForKey();
 }
 

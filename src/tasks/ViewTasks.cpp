@@ -48,9 +48,9 @@ std::string dayFirst(std::string_view dated) {
 
 void drawFrame(Program& program) {
   ConsoleScreen& console = program.console;
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.clearScreen();
-  console.setColor(0, 3);
+  console.setColor(colours::heading);
   console.putTextAt(25, 29, " Press any key to continue ");
   showFileStatistics(program);
   for (const Heading& heading : headings) console.putTextAt(2, heading.column, heading.text);
@@ -93,13 +93,13 @@ Next viewTasks(Program& program) {
   }
 
   console.setTextWindow();
-  console.setColor(0, 3);
+  console.setColor(colours::heading);
   console.putTextAt(25, 1, endMessage);
   // Whatever is typed before Enter is ignored. The message leaves only
   // column 80 of row 25 free, and the echo stops there rather than run on
   // over the message from column 1.
   console.readLine("", true, ConsoleScreen::EchoAtRowEnd::stops);
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   return mainMenuNormalEntry();
 }
 

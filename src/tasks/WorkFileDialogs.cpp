@@ -22,11 +22,11 @@ bool endsWithDat(const std::string& name) { return name.size() >= 4 && name.comp
 // beginning with "Y" means yes.
 bool confirmName(ConsoleScreen& console, const std::string& name) {
   console.putTextAt(20, 18, std::string(47, ' '));
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putTextAt(20, 18, "IS THIS THE CORRECT FILE-NAME?  ");
-  console.setColor(7, 0);
+  console.setColor(colours::plain);
   console.putText(name);
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   std::string answer = console.readLine("  ", false);
   return answer.empty() || answer[0] == 'Y';
 }
@@ -47,24 +47,24 @@ void drawBoxLetter(Program& program, int column, char letter) {
 
 Next chooseWorkFile(Program& program) {
   ConsoleScreen& console = program.console;
-  console.setColor(3, 1);
+  console.setColor(colours::label);
   console.putTextAt(16, 10, "\xC9\xCD\xBB");
   console.putTextAt(16, 67, "\xC9\xCD\xBB");
   console.putTextAt(17, 10, "\xBA");
   drawBoxLetter(program, 11, 'N');
-  console.setColor(3, 1);
+  console.setColor(colours::label);
   console.putTextAt(17, 12, "\xBA");
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
   console.putTextAt(17, 13, " = MAKE A NEW WORK FILE  or  USE EXISTING WORK FILE = ");
-  console.setColor(3, 1);
+  console.setColor(colours::label);
   console.putTextAt(17, 67, "\xBA");
   drawBoxLetter(program, 68, 'E');
   program.choiceLetterColour = 10;
-  console.setColor(3, 1);
+  console.setColor(colours::label);
   console.putTextAt(17, 69, "\xBA");
   console.putTextAt(18, 10, "\xC8\xCD\xBC");
   console.putTextAt(18, 67, "\xC8\xCD\xBC");
-  console.setColor(7, 1);
+  console.setColor(colours::normal);
 
   for (;;) {
     std::string answer = console.waitForKey();
@@ -72,7 +72,7 @@ Next chooseWorkFile(Program& program) {
     if (answer == "N" || answer == "E") {
       const bool isNew = answer == "N";
       drawBoxLetter(program, isNew ? 11 : 68, answer[0]);
-      console.setColor(7, 1);
+      console.setColor(colours::normal);
       return isNew ? Next{newWorkFile} : Next{openExistingWorkFile};
     }
     console.putTextAt(20, 26, "ENTER ONLY CHARACTER  N or E.");
@@ -83,9 +83,9 @@ Next openExistingWorkFile(Program& program) {
   ConsoleScreen& console = program.console;
   for (;;) {
     console.putTextAt(20, 18, namePrompt);
-    console.setColor(3, 1);
+    console.setColor(colours::label);
     console.putTextAt(20, 55, std::string(8, '_'));
-    console.setColor(7, 1);
+    console.setColor(colours::normal);
     console.locate(20, 55);
     std::string name = textEntry(console);
 

@@ -78,6 +78,34 @@ TEST(CommandLineTest, ASyncUrlWithALoginIsRefusedWithoutShowingIt) {
             Action::sync);
 }
 
+TEST(CommandLineTest, SyncKeepTakesASideAnywhereAfterSync) {
+  const struct {
+    std::vector<std::string> arguments;
+    SyncKeep keep;
+    const char* file;
+  } cases[] = {
+      {{"--sync", "https://h/c/"}, SyncKeep::none, ""},
+      {{"--sync", "https://h/c/", "--sync-keep", "here"}, SyncKeep::here, ""},
+      {{"--sync", "--sync-keep", "there", "https://h/c/", "A.DAT"}, SyncKeep::there, "A.DAT"},
+      {{"--sync", "https://h/c/", "--sync-keep=both", "A.DAT"}, SyncKeep::both, "A.DAT"},
+  };
+  for (const auto& c : cases) {
+    const Request request = parseArguments(ProgramKind::piptub, c.arguments);
+    EXPECT_EQ(request.action, Action::sync) << request.problem;
+    EXPECT_EQ(request.keep, c.keep);
+    EXPECT_EQ(request.file, c.file);
+    EXPECT_EQ(request.source, "https://h/c/");
+  }
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"--sync", "https://h/c/", "--sync-keep"},
+           {"--sync", "https://h/c/", "--sync-keep", "mine"},
+           {"--sync", "https://h/c/", "--sync-keep="},
+           {"--list", "--sync-keep", "here"}}) {
+    const Request request = parseArguments(ProgramKind::piptub, bad);
+    EXPECT_EQ(request.action, Action::bad) << bad.back();
+  }
+}
+
 TEST(CommandLineTest, HelpAndVersionGoToTheOutputStream) {
   for (ProgramKind program : {ProgramKind::piptub, ProgramKind::tubInfo}) {
     std::ostringstream out, err;

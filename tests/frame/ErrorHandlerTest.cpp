@@ -4,6 +4,7 @@
 #include "frame/ScreenFlow.h"
 #include "frame/SharedPrompts.h"
 #include "frame/TextEntry.h"
+#include "support/ShowsInColour.h"
 
 namespace piptub {
 namespace {
@@ -32,14 +33,11 @@ class ErrorHandlerTest : public FrameFixture {
 TEST_F(ErrorHandlerTest, GeneralErrorScreenAfterA27thCharacterInAFieldAtColumn55) {
   device.type(std::string(27, 'X'));
   device.check([&] {
-    EXPECT_EQ(twin.text(10, 29, 20), "POSSIBLE ENTRY ERROR");
-    EXPECT_TRUE(twin.coloured(10, 29, 20, 14, 1));
-    EXPECT_EQ(twin.text(11, 29, 27), "or TASK ERROR # 5 - 1605   ");
-    EXPECT_TRUE(twin.coloured(11, 29, 25, 14, 1));
-    EXPECT_EQ(twin.text(13, 31, 17), "Please try again.");
-    EXPECT_TRUE(twin.coloured(13, 31, 17, 23, 1));
-    EXPECT_EQ(twin.text(24, 27, 25), " Press Enter to Continue ");
-    EXPECT_TRUE(twin.coloured(24, 27, 25, 0, 3));
+    EXPECT_TRUE(showsInColour(twin, 10, 29, "POSSIBLE ENTRY ERROR", 14, 1));
+    EXPECT_TRUE(showsInColour(twin, 11, 29, "or TASK ERROR # 5 - 1605 ", 14, 1));
+    EXPECT_EQ(twin.text(11, 54, 2), "  ");
+    EXPECT_TRUE(showsInColour(twin, 13, 31, "Please try again.", 23, 1));
+    EXPECT_TRUE(showsInColour(twin, 24, 27, " Press Enter to Continue ", 0, 3));
     // The field's text was cleared with the rest of the screen.
     EXPECT_EQ(twin.text(20, 55, 26), std::string(26, ' '));
   });
@@ -198,9 +196,7 @@ TEST_F(ErrorHandlerTest, MessagesOfTheFileRules) {
     fresh.console.setColor(7, 1);
     fresh.console.clearScreen();
     fresh.device.check([&] {
-      EXPECT_EQ(fresh.text(item.row, item.column, static_cast<int>(item.text.size())), item.text) << item.what;
-      EXPECT_TRUE(fresh.coloured(item.row, item.column, static_cast<int>(item.text.size()), item.colour, 1))
-          << item.what;
+      EXPECT_TRUE(showsInColour(fresh, item.row, item.column, item.text, item.colour, 1)) << item.what;
       EXPECT_EQ(fresh.text(24, 27, 25), " Press Enter to Continue ") << item.what;
       EXPECT_EQ(fresh.device.beeps(), item.beeps) << item.what;
     });

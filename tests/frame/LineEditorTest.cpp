@@ -1,6 +1,7 @@
 #include "frame/LineEditor.h"
 
 #include "frame/FrameFixture.h"
+#include "support/ShowsInColour.h"
 
 namespace piptub {
 namespace {
@@ -35,14 +36,12 @@ TEST_F(LineEditorTest, EnterAtOnceStoresNothingAndMovesToTheNextLine) {
   EXPECT_EQ(edit(16), LineOutcome::finished);
   EXPECT_EQ(comment(1), "kept");
   EXPECT_EQ(program.commentLineNumber, 2);
-  EXPECT_EQ(twin.text(16, 15, 1), "_");
-  EXPECT_TRUE(twin.coloured(16, 15, 1, 3, 1));
+  EXPECT_TRUE(showsInColour(twin, 16, 15, "_", 3, 1));
 }
 
 TEST_F(LineEditorTest, TypedTextIsStoredAndTheMarkFollowsTheCursor) {
   device.check([&] {
-    EXPECT_EQ(twin.text(16, 15, 1), "\xDC");
-    EXPECT_TRUE(twin.coloured(16, 15, 1, 7, 1));
+    EXPECT_TRUE(showsInColour(twin, 16, 15, "\xDC", 7, 1));
   });
   device.type("Call ab\b\bBob");
   device.check([&] { EXPECT_EQ(twin.text(16, 15, 10), "Call Bob\xDC_"); });

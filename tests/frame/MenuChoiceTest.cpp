@@ -2,6 +2,7 @@
 
 #include "frame/FrameFixture.h"
 #include "frame/ScreenFlow.h"
+#include "support/ShowsInColour.h"
 
 namespace piptub {
 namespace {
@@ -66,14 +67,12 @@ TEST_F(MenuChoiceTest, KeysGiveChoicesBeepsAndMarkerMoves) {
 TEST_F(MenuChoiceTest, PromptAndTheClockThatRunsWhileItWaits) {
   device.setNow(2026, 12, 22, 9, 59, 0);
   device.check([&] {
-    EXPECT_EQ(twin.text(18, 29, 33), "ENTER THE NUMBER OF YOUR CHOICE: ");
-    EXPECT_TRUE(twin.coloured(18, 29, 33, 7, 1));
+    EXPECT_TRUE(showsInColour(twin, 18, 29, "ENTER THE NUMBER OF YOUR CHOICE: ", 7, 1));
   });
   device.wait(std::chrono::milliseconds(100));
   device.check([&] {
-    EXPECT_EQ(twin.text(24, 31, 13), "TIME :  09:59");
-    EXPECT_TRUE(twin.coloured(24, 31, 8, 3, 1));
-    EXPECT_TRUE(twin.coloured(24, 39, 5, 7, 1));
+    EXPECT_TRUE(showsInColour(twin, 24, 31, "TIME :  ", 3, 1));
+    EXPECT_TRUE(showsInColour(twin, 24, 39, "09:59", 7, 1));
     EXPECT_EQ(at(24, 44), ' ');  // hours and minutes only
   });
   device.wait(std::chrono::seconds(61));

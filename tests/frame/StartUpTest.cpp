@@ -2,6 +2,7 @@
 
 #include "frame/FrameFixture.h"
 #include "frame/TitleScreen.h"
+#include "support/ShowsInColour.h"
 
 namespace piptub {
 namespace {
@@ -104,7 +105,7 @@ TEST_F(StartUpTest, TitleScreenBoxAndItsPause) {
   EXPECT_EQ(twin.text(4, 28, 1), "\xBA");
   EXPECT_EQ(twin.text(4, 50, 1), "\xBA");
   EXPECT_EQ(twin.text(5, 28, 1), "\xBA");
-  EXPECT_EQ(twin.text(5, 50, 1), "\xBA");
+  EXPECT_TRUE(showsInColour(twin, 5, 50, "\xBA", 7, 1));
   EXPECT_EQ(twin.rowText(6), padded(std::string(27, ' ') + "\xC8" + std::string(21, '\xCD') + "\xBC"));
   EXPECT_EQ(twin.rowText(7), padded(""));
   EXPECT_TRUE(twin.coloured(3, 28, 1, 7, 1));
@@ -114,7 +115,6 @@ TEST_F(StartUpTest, TitleScreenBoxAndItsPause) {
   EXPECT_TRUE(twin.coloured(3, 50, 1, 7, 1));
   EXPECT_TRUE(twin.coloured(4, 28, 23, 7, 1));
   EXPECT_TRUE(twin.coloured(5, 29, 21, 3, 1));
-  EXPECT_TRUE(twin.coloured(5, 50, 1, 7, 1));
   EXPECT_EQ(console.cursorRow(), 7);
   EXPECT_EQ(console.cursorColumn(), 1);
   EXPECT_EQ(console.foreground(), 7);

@@ -1,6 +1,7 @@
 #include "frame/TextEntry.h"
 
 #include "frame/FrameFixture.h"
+#include "support/ShowsInColour.h"
 
 namespace piptub {
 namespace {
@@ -32,13 +33,12 @@ TEST_F(TextEntryTest, BackspaceAtTheStartBeepsAndChangesNothing) {
 TEST_F(TextEntryTest, BackspaceTakesTheLastKeyBackAndLeavesAnUnderscore) {
   device.type("ABC\bD\r");
   EXPECT_EQ(enter(9, 38), "ABD");
-  EXPECT_EQ(twin.text(9, 38, 3), "ABD");
   // After ABC, Backspace, D: the screen shows the same three letters.
-  EXPECT_TRUE(twin.coloured(9, 38, 3, 7, 1));
+  EXPECT_TRUE(showsInColour(twin, 9, 38, "ABD", 7, 1));
   device.type("XY\b\r");
   EXPECT_EQ(enter(10, 38), "X");
-  EXPECT_EQ(twin.text(10, 38, 2), "X_");
-  EXPECT_TRUE(twin.coloured(10, 39, 1, 3, 1));
+  EXPECT_EQ(twin.text(10, 38, 1), "X");
+  EXPECT_TRUE(showsInColour(twin, 10, 39, "_", 3, 1));
   EXPECT_EQ(console.foreground(), 7);
   EXPECT_EQ(console.background(), 1);
 }

@@ -3,10 +3,11 @@
 
 The layers, lowest first: the console (terminal, files, printer); the work
 file's model; the outside services (calendar data and calendar server, then
-the sync on both); the screens and the command line beside each other; the
-program's top. A folder may include itself and the folders it stands on,
-never a folder above it or beside it. Each program's main.cpp is its top and
-may include anything.
+the sync on both); the screens and the command line beside each other, where
+tub-info's screen (info) stands below piptub's screens, which share its
+heading and the product's banner; the program's top. A folder may include
+itself and the folders it stands on, never a folder above it or beside it.
+Each program's main.cpp is its top and may include anything.
 
 Usage: check_layers.py SRC_FOLDER   (exit 1, naming each include that points up)
 """
@@ -22,9 +23,9 @@ STANDS_ON = {
     "caldav": {"console"},
     "sync": {"console", "workfile", "icalendar", "caldav"},
     "info": {"console"},
-    "frame": {"console", "workfile"},
-    "tasks": {"console", "workfile", "frame"},
-    "calendar": {"console", "workfile", "frame"},
+    "frame": {"console", "workfile", "info"},
+    "tasks": {"console", "workfile", "info", "frame"},
+    "calendar": {"console", "workfile", "info", "frame"},
     "maintenance": {"console", "workfile", "frame", "info"},
     "commandline": {"console", "workfile", "icalendar", "caldav", "sync"},
     "piptub": {"console", "workfile", "frame", "tasks", "calendar", "maintenance", "info", "commandline"},

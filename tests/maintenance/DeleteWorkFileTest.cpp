@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "maintenance/MaintenanceFixture.h"
+#include "support/ShowsInColour.h"
 
 namespace piptub {
 namespace {
@@ -33,14 +34,11 @@ TEST_F(DeleteWorkFileTest, DeletesTheTypedNameAfterYesAndStartsOver) {
     EXPECT_FALSE(twin.screen().cursorVisible());
   });
   device.type("LDJOBS\r").check([&] {
-    EXPECT_EQ(twin.text(20, 14, 2), "**");
-    EXPECT_TRUE(twin.coloured(20, 14, 2, 30, 1));
-    EXPECT_EQ(twin.text(20, 16, 53), " Deleting files will clear any In-Memory information.");
-    EXPECT_TRUE(twin.coloured(20, 16, 53, 7, 1));
-    EXPECT_EQ(twin.text(12, 20, 38), "Type  YES  to delete  A:\\OLDJOBS.DAT  ");
-    EXPECT_TRUE(twin.coloured(12, 20, 14, 7, 1));
-    EXPECT_TRUE(twin.coloured(12, 34, 6, 12, 1));
-    EXPECT_TRUE(twin.coloured(12, 40, 18, 7, 1));
+    EXPECT_TRUE(showsInColour(twin, 20, 14, "**", 30, 1));
+    EXPECT_TRUE(showsInColour(twin, 20, 16, " Deleting files will clear any In-Memory information.", 7, 1));
+    EXPECT_TRUE(showsInColour(twin, 12, 20, "Type  YES  to ", 7, 1));
+    EXPECT_TRUE(showsInColour(twin, 12, 34, "delete", 12, 1));
+    EXPECT_TRUE(showsInColour(twin, 12, 40, "  A:\\OLDJOBS.DAT  ", 7, 1));
     EXPECT_EQ(twin.screen().cursorColumn(), 58);  // the answer follows on the row
   });
   device.type("YES\r");

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "frame/FrameFixture.h"
+#include "support/ShowsInColour.h"
 
 namespace piptub {
 namespace {
@@ -68,8 +69,7 @@ TEST_F(FileMaintenanceMenuTest, DirectoryListingOfTheStartFolder) {
 TEST_F(FileMaintenanceMenuTest, ListingAFolderWithoutFilesSaysThePathIsNotCorrect) {
   device.type("2\\nothere\r1");
   device.check([&] {
-    EXPECT_EQ(twin.text(22, 26, 28), "DRIVE (or PATH) NOT CORRECT!");
-    EXPECT_TRUE(twin.coloured(22, 26, 28, 14, 1));
+    EXPECT_TRUE(showsInColour(twin, 22, 26, "DRIVE (or PATH) NOT CORRECT!", 14, 1));
     EXPECT_EQ(twin.text(24, 27, 25), " Press Enter to Continue ");
   });
   device.type("\r");

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "maintenance/MaintenanceFixture.h"
+#include "support/ShowsInColour.h"
 
 namespace piptub {
 namespace {
@@ -22,12 +23,11 @@ TEST_F(RenameWorkFileTest, RenamesInTheMaintenanceFolderAfterYes) {
     EXPECT_EQ(twin.text(11, 10, 46), "Enter the NEW file name, (no extension)       ");
   });
   device.type(" NEW\r").check([&] {
-    EXPECT_EQ(twin.text(14, 14, 38), "Type YES to change   A:\\SUB\\OLD.DAT   ");
-    EXPECT_TRUE(twin.coloured(14, 14, 21, 7, 1));
-    EXPECT_TRUE(twin.coloured(14, 35, 14, 7, 0));
-    EXPECT_EQ(twin.text(15, 30, 22), "to   A:\\SUB\\NEW.DAT   ");
-    EXPECT_TRUE(twin.coloured(15, 30, 5, 7, 1));
-    EXPECT_TRUE(twin.coloured(15, 35, 17, 7, 0));
+    EXPECT_TRUE(showsInColour(twin, 14, 14, "Type YES to change   ", 7, 1));
+    EXPECT_TRUE(showsInColour(twin, 14, 35, "A:\\SUB\\OLD.DAT", 7, 0));
+    EXPECT_EQ(twin.text(14, 49, 3), "   ");
+    EXPECT_TRUE(showsInColour(twin, 15, 30, "to   ", 7, 1));
+    EXPECT_TRUE(showsInColour(twin, 15, 35, "A:\\SUB\\NEW.DAT   ", 7, 0));
     EXPECT_EQ(twin.screen().cursorRow(), 17);
     EXPECT_EQ(twin.screen().cursorColumn(), 34);
   });

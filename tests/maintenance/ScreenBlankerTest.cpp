@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "maintenance/MaintenanceFixture.h"
+#include "support/ShowsInColour.h"
 
 namespace piptub {
 namespace {
@@ -14,9 +15,8 @@ class ScreenBlankerTest : public MaintenanceFixture {
   // The clock at `row` showing `time`, and nothing else on the black screen.
   void expectClockOnly(int row, const std::string& time) {
     device.check([&, row, time] {
-      EXPECT_EQ(twin.text(row, 31, 16), "TIME :  " + time) << time;
-      EXPECT_TRUE(twin.coloured(row, 31, 8, 3, 0));
-      EXPECT_TRUE(twin.coloured(row, 39, 8, 7, 0));
+      EXPECT_TRUE(showsInColour(twin, row, 31, "TIME :  ", 3, 0)) << time;
+      EXPECT_TRUE(showsInColour(twin, row, 39, time, 7, 0)) << time;
       for (int r = 1; r <= 25; ++r) {
         if (r != row) {
           EXPECT_EQ(twin.rowText(r), std::string(80, ' ')) << time << " row " << r;

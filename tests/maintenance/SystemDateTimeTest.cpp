@@ -1,7 +1,6 @@
 #include "maintenance/SystemDateTime.h"
 
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "console/terminal/TerminalDevice.h"
 #include "maintenance/MaintenanceFixture.h"
+#include "support/PseudoTerminal.h"
 #include "support/WithoutRoot.h"
 
 namespace piptub {
@@ -158,17 +158,12 @@ TEST(SetDateTimeTest, TextsTheClockRefusesGoToTheGeneralErrorScreen) {
 // then asks the terminal's clock to take the time it already has. Exits 0
 // when the console raised 70 at the step, WithoutRoot::skipped when the rights
 // could not be shed.
-[[noreturn]] void setClockWithoutRights(int slave) {
+[[noreturn]] void setClockWithoutRights(const PseudoTerminal& pty) {
   if (!WithoutRoot::dropRights()) _exit(WithoutRoot::skipped);
   int code = 0;
   int location = 0;
   try {
-    TerminalOptions options;
-    options.output = fdopen(dup(slave), "w");
-    options.input = fdopen(dup(slave), "r");
-    options.terminalType = "xterm-256color";
-    options.followResize = false;
-    TerminalDevice device(std::move(options));
+    TerminalDevice device(pty.deviceOptions());
     ConsoleScreen console(device);
     try {
       const auto at = console.step(485);
@@ -187,20 +182,16 @@ TEST(SetDateTimeTest, TextsTheClockRefusesGoToTheGeneralErrorScreen) {
 }
 
 TEST(SetDateTimeTest, ARealClockRefusesAUserWithoutRightsWith70) {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  int master = -1;
-  int slave = -1;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) GTEST_SKIP() << "no pseudo-terminal";
+  PseudoTerminal pty;
+  if (!pty.opened()) GTEST_SKIP() << "no pseudo-terminal";
   std::fflush(nullptr);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    ::close(master);
-    setClockWithoutRights(slave);
+    pty.closeMaster();
+    setClockWithoutRights(pty);
   }
-  ::close(slave);
+  pty.closeSlave();
 
   // What the child's terminal writes is read away, so its output never blocks.
   int status = 0;
@@ -211,16 +202,16 @@ TEST(SetDateTimeTest, ARealClockRefusesAUserWithoutRightsWith70) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
-      ::close(master);
+      pty.closeMaster();
       FAIL() << "the child did not finish";
     }
-    pollfd ready{master, POLLIN, 0};
+    pollfd ready{pty.master(), POLLIN, 0};
     if (poll(&ready, 1, 20) > 0) {
       char buffer[4096];
-      if (read(master, buffer, sizeof buffer) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (read(pty.master(), buffer, sizeof buffer) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
-  ::close(master);
+  pty.closeMaster();
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == WithoutRoot::skipped) GTEST_SKIP() << "the rights could not be dropped";
   EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -6,7 +6,7 @@
 # --help names, after --list, --due and --export-ical the work files (.DAT
 # in any case) and folders, after --import-ical the iCalendar files (.ics)
 # and folders and then the work files, after --sync and its URL the work
-# files and --sync-accept-empty, nothing else.
+# files, --sync-accept-empty and --sync-keep with its side, nothing else.
 #
 # Usage: check-bash-completion.sh COMPLETIONS_DIR PIPTUB TUB_INFO
 #        check-bash-completion.sh --data-dirs DIRS PIPTUB TUB_INFO
@@ -77,8 +77,8 @@ expect() {
   fi
 }
 
-# --sync-accept-empty goes only after --sync, so it does not begin a line.
-piptub_options=$(help_options "$piptub" | grep -vxF -- --sync-accept-empty)
+# --sync-accept-empty and --sync-keep go only after --sync, so they do not begin a line.
+piptub_options=$(help_options "$piptub" | grep -vxF -e --sync-accept-empty -e --sync-keep)
 tub_info_options=$(help_options "$tub_info")
 [[ $piptub_options == *--export-ical* && $tub_info_options == *--version* ]] ||
   fail "the programs' --help lists no options: $piptub_options / $tub_info_options"
@@ -98,11 +98,14 @@ expect "piptub --import-ical OLD/" "OLD/Year.ICS"
 expect "piptub --import-ical tasks.ics " $'JOB.DAT\nOLD\nwork.dat'
 expect "piptub --import-ical tasks.ics JOB.DAT " ""
 expect "piptub --export-ical JOB.DAT " ""
-expect "piptub --sync https://host/cal/ " $'--sync-accept-empty\nJOB.DAT\nOLD\nwork.dat'
-expect "piptub --sync https://host/cal/ --s" "--sync-accept-empty"
-expect "piptub --sync https://host/cal/ JOB.DAT " "--sync-accept-empty"
-expect "piptub --sync https://host/cal/ --sync-accept-empty " $'JOB.DAT\nOLD\nwork.dat'
-expect "piptub --sync https://host/cal/ JOB.DAT --sync-accept-empty " ""
+expect "piptub --sync https://host/cal/ " $'--sync-accept-empty\n--sync-keep\nJOB.DAT\nOLD\nwork.dat'
+expect "piptub --sync https://host/cal/ --s" $'--sync-accept-empty\n--sync-keep'
+expect "piptub --sync https://host/cal/ JOB.DAT " $'--sync-accept-empty\n--sync-keep'
+expect "piptub --sync https://host/cal/ --sync-accept-empty " $'--sync-keep\nJOB.DAT\nOLD\nwork.dat'
+expect "piptub --sync https://host/cal/ --sync-keep " $'both\nhere\nthere'
+expect "piptub --sync https://host/cal/ --sync-keep t" "there"
+expect "piptub --sync https://host/cal/ --sync-keep here JOB.DAT --s" "--sync-accept-empty"
+expect "piptub --sync https://host/cal/ JOB.DAT --sync-keep both --sync-accept-empty " ""
 expect "piptub --help " ""
 expect "piptub --list JOB.DAT " ""
 expect "piptub JOB" ""

@@ -30,6 +30,7 @@ const char* nameOf(Step step) {
     case Step::take: return "take";
     case Step::change: return "change";
     case Step::drop: return "drop";
+    case Step::conflict: return "conflict";
   }
   return "?";
 }
@@ -48,6 +49,15 @@ std::string describe(const Plan& plan) {
   }
   return text;
 }
+
+// Without a state: an entry whose to-do would be UID "u0" (or "u1" once
+// that name was taken), of task text and date entered "i", and to-dos that
+// are it by UID or by task text and date entered, changed on one side.
+const EntryView identifiedEntry{"e", "k", "p", {"u0", "u1"}, "i"};
+const TodoView itsTodo{"/c/u0.ics", "1", "q", false, "u0", "i"};
+const TodoView itsSecondTodo{"/c/u1.ics", "1", "q", false, "u1", "other"};
+const TodoView itsDoneTodo{"/c/u0.ics", "1", "p", true, "u0", "i"};
+const TodoView anotherClientsTodo{"/c/x.ics", "1", "q", false, "x@elsewhere", "i"};
 
 struct Case {
   const char* what;
@@ -97,6 +107,45 @@ TEST(SyncPlanTest, WithoutStateEntriesAndToDosThatMatchArePaired) {
        "inStep e0 t1; send e1; take t0;"},
   };
   for (const Case& c : cases) EXPECT_EQ(describe(planSync(c.entries, c.todos, c.records)), c.plan) << c.what;
+}
+
+TEST(SyncPlanTest, WithoutStateAnItemChangedOnOneSideIsAConflictNotTwoItems) {
+  struct KeepCase {
+    const char* what;
+    std::vector<EntryView> entries;
+    std::vector<TodoView> todos;
+    std::vector<PairRecord> records;
+    std::string none, here, there, both;
+  };
+  const KeepCase cases[] = {
+      {"paired by UID", {identifiedEntry}, {itsTodo}, {},
+       "conflict e0 t0;", "update e0 t0;", "change e0 t0;", "send e0*; take t0*;"},
+      {"paired by a later UID", {identifiedEntry}, {itsSecondTodo}, {},
+       "conflict e0 t0;", "update e0 t0;", "change e0 t0;", "send e0*; take t0*;"},
+      {"paired by task text and date entered", {identifiedEntry}, {anotherClientsTodo}, {},
+       "conflict e0 t0;", "update e0 t0;", "change e0 t0;", "send e0*; take t0*;"},
+      {"done there", {identifiedEntry}, {itsDoneTodo}, {},
+       "conflict e0 t0;", "send e0*;", "drop e0 t0;", "send e0*;"},
+      {"the same on both sides pairs by content first", {identifiedEntry}, {{"/c/u0.ics", "1", "p", false, "u0", "i"}},
+       {}, "inStep e0 t0;", "inStep e0 t0;", "inStep e0 t0;", "inStep e0 t0;"},
+      {"one to-do for two entries of one identity", {identifiedEntry, identifiedEntry}, {itsTodo}, {},
+       "conflict e0 t0; send e1;", "update e0 t0; send e1;", "change e0 t0; send e1;",
+       "send e0*; take t0*; send e1;"},
+      {"nothing in common", {{"e", "k", "p", {"u9"}, "j"}}, {itsTodo}, {},
+       "send e0; take t0;", "send e0; take t0;", "send e0; take t0;", "send e0; take t0;"},
+      // With a state, a to-do it pairs is never paired again by identity.
+      {"deleted here, a look-alike entry there", {identifiedEntry}, {itsTodo},
+       {{"/c/u0.ics", "1", "x", "kx", "q"}}, "erase t0; send e0;", "erase t0; send e0;", "erase t0; send e0;",
+       "erase t0; send e0;"},
+  };
+  for (const KeepCase& c : cases) {
+    EXPECT_EQ(describe(planSync(c.entries, c.todos, c.records)), c.none) << c.what;
+    EXPECT_EQ(describe(planSync(c.entries, c.todos, c.records, Keep::here)), c.here) << c.what;
+    EXPECT_EQ(describe(planSync(c.entries, c.todos, c.records, Keep::there)), c.there) << c.what;
+    EXPECT_EQ(describe(planSync(c.entries, c.todos, c.records, Keep::both)), c.both) << c.what;
+  }
+  EXPECT_EQ(planSync({identifiedEntry}, {itsTodo}, {}).conflicts, 1);
+  EXPECT_EQ(planSync({identifiedEntry}, {itsTodo}, {}, Keep::both).conflicts, 0);
 }
 
 // A sync stopped after its writes but before its state: the next one finds

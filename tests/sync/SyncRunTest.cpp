@@ -25,9 +25,10 @@ class LineMapping : public TodoMapping {
     return e.job + "|" + e.comments[0] + "|" + uid + "|";
   }
   std::optional<TodoReading> read(const std::string& text) const override {
-    const auto a = text.find('|'), b = text.find('|', a + 1);
+    const auto a = text.find('|'), b = text.find('|', a + 1), c = text.find('|', b + 1);
     if (a == std::string::npos || b == std::string::npos) return std::nullopt;
-    TodoReading reading{entry(text.substr(0, a), text.substr(a + 1, b - a - 1)), text.find("DONE") != std::string::npos};
+    TodoReading reading{entry(text.substr(0, a), text.substr(a + 1, b - a - 1)), text.find("DONE") != std::string::npos,
+                        c == std::string::npos ? std::string() : text.substr(b + 1, c - b - 1)};
     return reading;
   }
   std::string applied(const std::string& text, const TaskEntry& e) const override {
@@ -86,15 +87,18 @@ class MemoryStore : public TodoStore {
 class SyncRunTest : public testing::Test {
  protected:
   // One sync of `entries` with the store, from the state `records`.
-  SyncOutcome sync(const std::vector<TaskEntry>& entries, std::vector<PairRecord> records) {
+  // `listedWithData`: the listing carried each to-do's text (else it is fetched).
+  SyncOutcome sync(const std::vector<TaskEntry>& entries, std::vector<PairRecord> records, Keep keep = Keep::none,
+                   bool listedWithData = true) {
     std::vector<KnownTodo> todos;
     for (const auto& [href, item] : store.items) {
-      KnownTodo todo{href, item.first, item.second, mapping.read(item.second), "", false};
+      KnownTodo todo{href, item.first, listedWithData ? std::optional(item.second) : std::nullopt,
+                     mapping.read(item.second), "", false};
       todo.hash = todoHash(*todo.reading);
       todo.done = todo.reading->done;
       todos.push_back(todo);
     }
-    const Plan plan = planSync(entryViews(entries, mapping), todoViews(todos), records);
+    const Plan plan = planSync(entryViews(entries, mapping), todoViews(todos), records, keep);
     return carryOut(plan, entries, todos, records, store, mapping);
   }
   LineMapping mapping;
@@ -148,6 +152,36 @@ TEST_F(SyncRunTest, AFailedWriteIsNamedAndLeftForTheNextSync) {
   EXPECT_EQ(third.counts.removed, 0);
   EXPECT_EQ(store.items[hrefOfB].second.rfind("b|new|", 0), 0u);
   EXPECT_EQ(sync(changed, third.pairs).counts.sent, 0);
+}
+
+// Without a state, an entry changed since the last sync and its to-do are
+// one item: named and left as they are until a side is chosen.
+TEST_F(SyncRunTest, AConflictWritesNothingUntilASideIsChosen) {
+  for (bool listedWithData : {true, false}) {
+    store.items.clear();
+    const SyncOutcome first = sync({entry("a"), entry("b")}, {});
+    ASSERT_EQ(first.counts.sent, 2);
+    const std::vector<TaskEntry> changed{entry("a", "new"), entry("b")};
+    const auto before = store.items;
+
+    const SyncOutcome lost = sync(changed, {}, Keep::none, listedWithData);
+    ASSERT_EQ(lost.failures.size(), 1u);
+    EXPECT_EQ(lost.failures[0].rfind("entry 1 \"a\" and the to-do /c/", 0), 0u) << lost.failures[0];
+    EXPECT_NE(lost.failures[0].find("are one item that differs on the two sides"), std::string::npos);
+    EXPECT_EQ(store.items, before);
+    EXPECT_FALSE(lost.entriesChanged);
+    EXPECT_EQ(lost.pairs.size(), 1u) << "only b is paired";
+
+    const SyncOutcome here = sync(changed, lost.pairs, Keep::here, listedWithData);
+    EXPECT_TRUE(here.failures.empty());
+    EXPECT_EQ(here.counts.sent, 1);
+    EXPECT_EQ(here.pairs.size(), 2u);
+    EXPECT_EQ(store.items.size(), 2u);
+    EXPECT_EQ(sync(changed, here.pairs).counts.sent, 0);
+    bool updated = false;
+    for (const auto& [href, item] : store.items) updated |= item.second.rfind("a|new|", 0) == 0;
+    EXPECT_TRUE(updated);
+  }
 }
 
 TEST_F(SyncRunTest, OnceTheServerStopsAnsweringNothingMoreIsTried) {

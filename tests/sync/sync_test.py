@@ -30,6 +30,7 @@ import icalendar
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from private_calendar_server import FaultProxy, PrivateCalendarServer, XandikosServer  # noqa: E402
+import sync_state_file  # noqa: E402
 
 PIPTUB = sys.argv.pop(1) if __name__ == "__main__" else os.environ["PIPTUB"]
 ONLY = sys.argv.pop(1) if __name__ == "__main__" and sys.argv[1:2] in (["radicale"], ["xandikos"]) else None
@@ -422,11 +423,9 @@ class FirstSyncTest(SyncTest):
         here.write(record("Job 1"))
         self.synced(here)
         self.client.add("Job 2")
-        [state] = here.state_files()
-        with open(state) as file:
-            text = re.sub(r"(?m)^token\t.*$", "token\thttp://radicale.org/ns/sync/0000", file.read())
-        with open(state, "w") as file:
-            file.write(text)
+        for state in here.state_files():  # the state and its copy
+            sync_state_file.rewrite(state, lambda text: re.sub(r"(?m)^token\t.*$",
+                                                               "token\thttp://radicale.org/ns/sync/0000", text))
         self.assertEqual(counts(self.synced(here)), (0, 1, 0, 0, 0))
         self.assertNoDoubles(here)
 
@@ -436,7 +435,7 @@ class FirstSyncTest(SyncTest):
         state_home = os.path.join(here.home, "elsewhere")
         here.extra_environment["XDG_STATE_HOME"] = state_home
         self.synced(here)
-        self.assertEqual(len(os.listdir(os.path.join(state_home, "piptub"))), 1)
+        self.assertEqual(len(os.listdir(os.path.join(state_home, "piptub"))), 2)  # the state and its copy
         self.assertEqual(sorted(os.listdir(here.folder)), ["JOB.DAT"])
         self.assertEqual(os.stat(os.path.join(state_home, "piptub")).st_mode & 0o777, 0o700)
 

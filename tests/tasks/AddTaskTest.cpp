@@ -2,6 +2,7 @@
 
 #include "frame/FrameFixture.h"
 #include "frame/StartUp.h"
+#include "support/ShowsInColour.h"
 #include "tasks/WorkFileDialogs.h"
 
 namespace piptub {
@@ -166,13 +167,11 @@ TEST_F(AddTaskTest, CommentScreen) {
   folder.write("JOB.DAT", "");
   device.type("job\r0101\rref\r\r");
   device.check([&] {
-    EXPECT_EQ(twin.text(3, 15, 10), "NUMBER  1 ");
-    EXPECT_TRUE(twin.coloured(3, 15, 10, 7, 0));
+    EXPECT_TRUE(showsInColour(twin, 3, 15, "NUMBER  1 ", 7, 0));
     EXPECT_EQ(twin.text(5, 15, 11), "Job:    JOB");
     EXPECT_EQ(twin.text(7, 15, 11), "Ref:    REF");
     EXPECT_EQ(twin.text(9, 15, 12), "Due:    0101");
-    EXPECT_EQ(twin.text(13, 15, 11), " COMMENTS: ");
-    EXPECT_TRUE(twin.coloured(13, 15, 11, 0, 3));
+    EXPECT_TRUE(showsInColour(twin, 13, 15, " COMMENTS: ", 0, 3));
     for (int row = 17; row <= 20; ++row) EXPECT_EQ(twin.text(row, 15, 51), std::string(51, '_'));
   });
   EXPECT_TRUE(runFrom(addTasks));
@@ -201,12 +200,10 @@ TEST_F(AddTaskTest, AFullFileIsSavedUnchanged) {
   for (int i = 1; i <= 500; ++i) full += line({"job " + std::to_string(i), "01-01-2026"});
   folder.write("JOB.DAT", full);
   device.checkAtPause([&] {
-    EXPECT_EQ(twin.text(9, 33, 18), "THIS FILE IS FULL!");
-    EXPECT_TRUE(twin.coloured(9, 33, 18, 23, 1));
+    EXPECT_TRUE(showsInColour(twin, 9, 33, "THIS FILE IS FULL!", 23, 1));
   });
   device.check([&] {
-    EXPECT_EQ(twin.text(20, 25, 29), "** F I L E   W R I T T E N **");
-    EXPECT_TRUE(twin.coloured(20, 25, 29, 23, 1));  // in the colours of the notice
+    EXPECT_TRUE(showsInColour(twin, 20, 25, "** F I L E   W R I T T E N **", 23, 1));  // in the colours of the notice
   });
   EXPECT_TRUE(runFrom(addTasks));
   EXPECT_EQ(folder.read("JOB.DAT"), full);

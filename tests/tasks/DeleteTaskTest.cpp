@@ -1,3 +1,4 @@
+#include "support/ShowsInColour.h"
 #include "support/SmallDisk.h"
 #include "tasks/DeleteTask.h"
 #include "tasks/TaskScreenFixture.h"
@@ -30,8 +31,7 @@ class DeleteTaskTest : public TaskScreenFixture {
 TEST_F(DeleteTaskTest, EachEntryIsShownUntilAOrDAndTheKeptOnesAreWritten) {
   folder.write("JOB.DAT", buyPaper + callService + fileTaxes);
   device.check([&] {
-    EXPECT_EQ(twin.text(24, 10, 60), " As files are displayed press 'A' to accept * 'D' to delete ");
-    EXPECT_TRUE(twin.coloured(24, 10, 60, 0, 3));
+    EXPECT_TRUE(showsInColour(twin, 24, 10, " As files are displayed press 'A' to accept * 'D' to delete ", 0, 3));
     EXPECT_EQ(twin.rowText(9), rowOf({{34, "FILE= JOB.DAT"}}));
     EXPECT_TRUE(twin.coloured(9, 34, 6, 7, 1));
     EXPECT_TRUE(twin.coloured(9, 40, 7, 7, 0));

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "frame/FrameFixture.h"
+#include "support/ShowsInColour.h"
 
 namespace piptub {
 namespace {
@@ -26,11 +27,10 @@ TEST_F(DueCountTest, StatisticsLine) {
   program.table.entryCount = 12;
   program.dueCount = 3;
   showFileStatistics(program);
-  const std::string expected = " FILE JOB.DAT CONTAINS  12  ENTRIES OF WHICH  3  ARE DUE ";
-  EXPECT_EQ(twin.text(1, 10, static_cast<int>(expected.size()) + 1), expected + " ");
-  EXPECT_TRUE(twin.coloured(1, 10, 6, 0, 3));
-  EXPECT_TRUE(twin.coloured(1, 16, 7, 15, 3));
-  EXPECT_TRUE(twin.coloured(1, 23, static_cast<int>(expected.size()) - 13, 0, 3));
+  EXPECT_TRUE(showsInColour(twin, 1, 10, " FILE ", 0, 3));
+  EXPECT_TRUE(showsInColour(twin, 1, 16, "JOB.DAT", 15, 3));
+  EXPECT_TRUE(showsInColour(twin, 1, 23, " CONTAINS  12  ENTRIES OF WHICH  3  ARE DUE ", 0, 3));
+  EXPECT_EQ(twin.text(1, 67, 1), " ");
   EXPECT_EQ(console.foreground(), 7);
   EXPECT_EQ(console.cursorRow(), 2);
 }
@@ -46,8 +46,7 @@ TEST_F(DueCountTest, DueMarkBlinksCountsAlertsAndRefreshesTheStatistics) {
   console.putText("row of entry 1");
   program.currentEntry = 1;
   EXPECT_TRUE(showDueMark(program));
-  EXPECT_EQ(twin.text(23, 72, 8), "12-20-26");
-  EXPECT_TRUE(twin.coloured(23, 72, 8, 23, 0));
+  EXPECT_TRUE(showsInColour(twin, 23, 72, "12-20-26", 23, 0));
   EXPECT_EQ(program.dueCount, 1);
   EXPECT_EQ(device.tunes(), std::vector<std::string>{"MB O2 L6"});
   EXPECT_EQ(device.beeps(), 1);  // the tune cannot play here: a beep instead

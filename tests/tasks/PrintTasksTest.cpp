@@ -2,6 +2,7 @@
 
 #include "frame/Destinations.h"
 #include "frame/FrameFixture.h"
+#include "support/ShowsInColour.h"
 
 namespace piptub {
 namespace {
@@ -57,14 +58,10 @@ TEST_F(PrintTasksTest, ScreensWhilePrintingAndAfter) {
   device.check([&] {
     // The printout is complete before the key is asked for.
     EXPECT_EQ(device.jobs().size(), 1u);
-    EXPECT_EQ(twin.text(9, 17, 16), "PRINTING FILE:  ");
-    EXPECT_TRUE(twin.coloured(9, 17, 16, 23, 1));
-    EXPECT_EQ(twin.text(9, 33, 7), "JOB.DAT");
-    EXPECT_TRUE(twin.coloured(9, 33, 7, 7, 0));
-    EXPECT_EQ(twin.text(9, 48, 17), "PLEASE WAIT . . .");
-    EXPECT_TRUE(twin.coloured(9, 48, 17, 7, 1));
-    EXPECT_EQ(twin.text(24, 28, 27), " Press any key to continue ");
-    EXPECT_TRUE(twin.coloured(24, 28, 27, 0, 3));
+    EXPECT_TRUE(showsInColour(twin, 9, 17, "PRINTING FILE:  ", 23, 1));
+    EXPECT_TRUE(showsInColour(twin, 9, 33, "JOB.DAT", 7, 0));
+    EXPECT_TRUE(showsInColour(twin, 9, 48, "PLEASE WAIT . . .", 7, 1));
+    EXPECT_TRUE(showsInColour(twin, 24, 28, " Press any key to continue ", 0, 3));
     EXPECT_TRUE(twin.coloured(1, 1, 80, 7, 1));
   });
   device.type("x");

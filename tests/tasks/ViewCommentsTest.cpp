@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frame/MainMenu.h"
+#include "support/ShowsInColour.h"
 #include "support/SmallDisk.h"
 #include "tasks/TaskScreenFixture.h"
 #include "tasks/ViewComments.h"
@@ -24,8 +25,7 @@ class ViewCommentsTest : public TaskScreenFixture {
 
   void expectEntryScreen(int number) { EXPECT_EQ(twin.text(2, 15, 10), "NUMBER  " + std::to_string(number) + " "); }
   void expectEndBanner() {
-    EXPECT_EQ(twin.text(23, 5, 71), "              End of file . . . Press any key to continue              ");
-    EXPECT_TRUE(twin.coloured(23, 5, 71, 0, 3));
+    EXPECT_TRUE(showsInColour(twin, 23, 5, "              End of file . . . Press any key to continue              ", 0, 3));
   }
   void expectEmptyCommentRows() {
     for (int row = 16; row <= 20; ++row) {
@@ -62,10 +62,7 @@ TEST_F(ViewCommentsTest, EntryScreenCellByCell) {
   };
   device.check([&] {
     for (const Piece& piece : pieces) {
-      const int length = static_cast<int>(piece.text.size());
-      EXPECT_EQ(twin.text(piece.row, piece.column, length), piece.text) << piece.row << "," << piece.column;
-      EXPECT_TRUE(twin.coloured(piece.row, piece.column, length, piece.colour, piece.background))
-          << piece.row << "," << piece.column;
+      EXPECT_TRUE(showsInColour(twin, piece.row, piece.column, piece.text, piece.colour, piece.background));
     }
     EXPECT_EQ(twin.rowText(1), std::string(80, ' '));
     EXPECT_EQ(console.foreground(), 7);
@@ -123,13 +120,10 @@ TEST_F(ViewCommentsTest, CommentsReplacedOnOneEntryAreSavedAtEscWithoutANotice) 
   device.check([&] {
     expectEntryScreen(2);
     EXPECT_EQ(twin.text(4, 15, 20), "Job:    Call service");
-    EXPECT_EQ(twin.text(6, 15, 15), " OLD COMMENTS; ");
-    EXPECT_TRUE(twin.coloured(6, 15, 15, 0, 3));
-    EXPECT_EQ(twin.text(8, 15, 10), "ask for Jo");
-    EXPECT_TRUE(twin.coloured(8, 15, 10, 7, 0));
+    EXPECT_TRUE(showsInColour(twin, 6, 15, " OLD COMMENTS; ", 0, 3));
+    EXPECT_TRUE(showsInColour(twin, 8, 15, "ask for Jo", 7, 0));
     EXPECT_EQ(twin.text(14, 15, 15), " NEW COMMENTS; ");
-    EXPECT_EQ(twin.text(23, 13, 56), " ANY OLD COMMENTS WILL ALL BE REPLACED BY NEW COMMENTS. ");
-    EXPECT_TRUE(twin.coloured(23, 13, 56, 0, 3));
+    EXPECT_TRUE(showsInColour(twin, 23, 13, " ANY OLD COMMENTS WILL ALL BE REPLACED BY NEW COMMENTS. ", 0, 3));
     expectEmptyCommentRows();
     EXPECT_EQ(twin.rowText(10), std::string(80, ' '));  // no due line here
   });

@@ -1,3 +1,4 @@
+#include "support/ShowsInColour.h"
 #include "tasks/TaskScreenFixture.h"
 #include "tasks/ViewTasks.h"
 
@@ -28,8 +29,7 @@ class ViewTasksTest : public TaskScreenFixture {
   }
 
   void expectEndMessage() {
-    EXPECT_EQ(twin.text(25, 1, 79), "          This is the end of the file,        press ENTER to continue.         ");
-    EXPECT_TRUE(twin.coloured(25, 1, 79, 0, 3));
+    EXPECT_TRUE(showsInColour(twin, 25, 1, "          This is the end of the file,        press ENTER to continue.         ", 0, 3));
     EXPECT_EQ(console.windowTop(), 1);
     EXPECT_EQ(console.windowBottom(), 24);
   }

@@ -2,6 +2,7 @@
 
 #include "frame/FrameFixture.h"
 #include "frame/StartUp.h"
+#include "support/ShowsInColour.h"
 
 namespace piptub {
 namespace {
@@ -30,19 +31,17 @@ class WorkFileDialogsTest : public FrameFixture {
 
 TEST_F(WorkFileDialogsTest, StartUpBoxCellByCell) {
   device.check([&] {
-    EXPECT_EQ(twin.text(16, 10, 3), "\xC9\xCD\xBB");
+    EXPECT_TRUE(showsInColour(twin, 16, 10, "\xC9\xCD\xBB", 3, 1));
     EXPECT_EQ(twin.text(16, 67, 3), "\xC9\xCD\xBB");
-    EXPECT_EQ(twin.text(17, 10, 60), "\xBAN\xBA = MAKE A NEW WORK FILE  or  USE EXISTING WORK FILE = \xBA" "E\xBA");
+    EXPECT_TRUE(showsInColour(twin, 17, 10, "\xBA", 3, 1));
+    EXPECT_TRUE(showsInColour(twin, 17, 11, "N", 7, 1));  // N and E in white until one is chosen
+    EXPECT_TRUE(showsInColour(twin, 17, 12, "\xBA", 3, 1));
+    EXPECT_TRUE(showsInColour(twin, 17, 13, " = MAKE A NEW WORK FILE  or  USE EXISTING WORK FILE = ", 7, 1));
+    EXPECT_TRUE(showsInColour(twin, 17, 67, "\xBA", 3, 1));
+    EXPECT_TRUE(showsInColour(twin, 17, 68, "E", 7, 1));
+    EXPECT_EQ(twin.text(17, 69, 1), "\xBA");
     EXPECT_EQ(twin.text(18, 10, 3), "\xC8\xCD\xBC");
-    EXPECT_EQ(twin.text(18, 67, 3), "\xC8\xCD\xBC");
-    EXPECT_TRUE(twin.coloured(16, 10, 3, 3, 1));
-    EXPECT_TRUE(twin.coloured(17, 10, 1, 3, 1));
-    EXPECT_TRUE(twin.coloured(17, 11, 1, 7, 1));  // N and E in white until one is chosen
-    EXPECT_TRUE(twin.coloured(17, 12, 1, 3, 1));
-    EXPECT_TRUE(twin.coloured(17, 13, 54, 7, 1));
-    EXPECT_TRUE(twin.coloured(17, 67, 1, 3, 1));
-    EXPECT_TRUE(twin.coloured(17, 68, 1, 7, 1));
-    EXPECT_TRUE(twin.coloured(18, 67, 3, 3, 1));
+    EXPECT_TRUE(showsInColour(twin, 18, 67, "\xC8\xCD\xBC", 3, 1));
     EXPECT_EQ(program.choiceLetterColour, 10);
   });
   device.type("e");  // "E": the letter turns light green and the name is asked

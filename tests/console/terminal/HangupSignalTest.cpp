@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -20,6 +19,7 @@
 
 #include "console/terminal/TerminalDevice.h"
 #include "console/terminal/TerminalRestore.h"
+#include "support/PseudoTerminal.h"
 
 namespace piptub::terminal {
 namespace {
@@ -95,27 +95,19 @@ TEST(HangupSignal, IgnoredSignalsStayIgnoredAndTheHandlersBeforeComeBack) {
 // with keys typed ahead, and TerminalRestore still puts the terminal right
 // when the signal ends the process.
 TEST(HangupSignal, TheTerminalDeviceRaisesItAtItsNextWaitBeforeKeysTypedAhead) {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  int master = -1;
-  int slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.opened());
   // Typed before the program starts; the device's output is small enough to
   // fit the pty's buffer unread.
-  ASSERT_EQ(write(master, "abc", 3), 3);
+  ASSERT_EQ(write(pty.master(), "abc", 3), 3);
   termios before{};
-  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
   const int status = inChild([&] {
-    ::close(master);
+    pty.closeMaster();
     setenv("LC_ALL", "C.UTF-8", 1);
-    TerminalRestore restore(slave);
+    TerminalRestore restore(pty.slave());
     HangupSignal hangup;
-    TerminalOptions options;
-    options.output = fdopen(dup(slave), "w");
-    options.input = fdopen(dup(slave), "r");
-    options.terminalType = "xterm-256color";
-    options.followResize = false;
+    TerminalOptions options = pty.deviceOptions();
     options.hangupSignal = &hangup;
     TerminalDevice device(std::move(options));
     require(device.pollKey(2000ms) == "a", 10);  // "b" and "c" wait in the device
@@ -135,9 +127,9 @@ TEST(HangupSignal, TheTerminalDeviceRaisesItAtItsNextWaitBeforeKeysTypedAhead) {
     _exit(20);
   });
   termios after{};
-  ASSERT_EQ(tcgetattr(slave, &after), 0);
-  ::close(slave);
-  ::close(master);
+  ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+  pty.closeSlave();
+  pty.closeMaster();
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   EXPECT_EQ(after.c_lflag, before.c_lflag);

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 
 #include "console/KeyText.h"
 #include "console/terminal/TerminalRestore.h"
+#include "support/PseudoTerminal.h"
 
 namespace piptub {
 namespace {
@@ -31,13 +31,10 @@ using namespace std::chrono_literals;
 class TerminalDeviceOnPty : public ::testing::Test {
  protected:
   void SetUp() override {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    ASSERT_TRUE(pty_.opened());
     // Polls rather than blocks, so that it can be stopped before the master
     // is closed (a read in progress would keep the line from hanging up).
-    drain_ = std::thread([this, master = master_] {
+    drain_ = std::thread([this, master = pty_.master()] {
       char buffer[4096];
       while (!stop_) {
         pollfd ready{master, POLLIN, 0};
@@ -52,11 +49,7 @@ class TerminalDeviceOnPty : public ::testing::Test {
 
     previousLocale_ = std::setlocale(LC_ALL, nullptr);
     setenv("LC_ALL", "C.UTF-8", 1);
-    TerminalOptions options;
-    options.output = fdopen(dup(slave_), "w");
-    options.input = fdopen(dup(slave_), "r");
-    options.terminalType = "xterm-256color";
-    options.followResize = false;
+    TerminalOptions options = pty_.deviceOptions();
     output_file_ = options.output;
     input_file_ = options.input;
     device_ = std::make_unique<TerminalDevice>(std::move(options));
@@ -66,8 +59,8 @@ class TerminalDeviceOnPty : public ::testing::Test {
   void TearDown() override {
     device_.reset();
     stopDrain();
-    if (master_ >= 0) ::close(master_);
-    ::close(slave_);
+    pty_.closeMaster();
+    pty_.closeSlave();
     if (output_file_) std::fclose(output_file_);
     if (input_file_) std::fclose(input_file_);
     unsetenv("LC_ALL");
@@ -94,7 +87,9 @@ class TerminalDeviceOnPty : public ::testing::Test {
     if (drain_.joinable()) drain_.join();
   }
 
-  void type(std::string_view bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void type(std::string_view bytes) {
+    ASSERT_EQ(write(pty_.master(), bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
 
   static ScreenBuffer filled(std::uint8_t character, Attribute attribute) {
     ScreenBuffer screen;
@@ -102,8 +97,7 @@ class TerminalDeviceOnPty : public ::testing::Test {
     return screen;
   }
 
-  int master_ = -1;
-  int slave_ = -1;
+  PseudoTerminal pty_;
   std::thread drain_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
@@ -309,8 +303,7 @@ TEST_F(TerminalDeviceOnPty, AnEscTypedDuringAPauseKeepsItsOwnTime) {
 
 TEST_F(TerminalDeviceOnPty, HangupEndsThePoll) {
   stopDrain();
-  ::close(master_);
-  master_ = -1;
+  pty_.closeMaster();
   EXPECT_THROW(device_->pollKey(500ms), TerminalHangup);
 }
 
@@ -321,24 +314,15 @@ TEST_F(TerminalDeviceOnPty, HangupEndsThePoll) {
 TEST(TerminalDeviceStoppedBySignal, LastBytesPutTheCursorOnTheRowBelowTheScreen) {
   for (int rows : {25, 30, 20}) {
     SCOPED_TRACE(std::to_string(rows) + " rows");
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = 80;
-    int master = -1;
-    int slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    PseudoTerminal pty(rows);
+    ASSERT_TRUE(pty.opened());
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      ::close(master);
+      pty.closeMaster();
       setenv("LC_ALL", "C.UTF-8", 1);
-      terminal::TerminalRestore restore(slave);
-      TerminalOptions options;
-      options.output = fdopen(dup(slave), "w");
-      options.input = fdopen(dup(slave), "r");
-      options.terminalType = "xterm-256color";
-      options.followResize = false;
-      TerminalDevice device(std::move(options));
+      terminal::TerminalRestore restore(pty.slave());
+      TerminalDevice device(pty.deviceOptions());
       ScreenBuffer screen;
       screen.fillRows(1, ScreenBuffer::rows, Cell{'.', Attribute::of(7, 1)});
       screen.moveCursor(12, 40);
@@ -346,11 +330,12 @@ TEST(TerminalDeviceStoppedBySignal, LastBytesPutTheCursorOnTheRowBelowTheScreen)
       kill(getpid(), SIGTERM);
       _exit(1);
     }
-    ::close(slave);
+    pty.closeSlave();
     std::string output;
     char buffer[4096];
-    for (ssize_t count; (count = read(master, buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(count));
-    ::close(master);
+    for (ssize_t count; (count = read(pty.master(), buffer, sizeof buffer)) > 0;)
+      output.append(buffer, static_cast<std::size_t>(count));
+    pty.closeMaster();
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
