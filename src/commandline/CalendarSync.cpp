@@ -297,7 +297,8 @@ int runCalendarSync(const Request& request, Context& context) {
                                                 [&fetching](int done, int total) { fetching(done, total); });
   fetching.clear();
   if (!listed.ok()) return fail(caldav::serverProblem(request.source, listed));
-  for (const std::string& problem : view.problems) context.err << name << ": " << request.source << ": " << problem << '\n';
+  for (const std::string& problem : view.problems)
+    context.err << name << ": " << request.source << ": " << problem << '\n';
 
   // Nothing new on either side: the server as the last sync left it and
   // every entry as it was then. Nothing is read or mapped.

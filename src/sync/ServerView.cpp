@@ -28,8 +28,9 @@ constexpr std::size_t fetchBatch = 100;
 
 }  // namespace
 
-caldav::ServerOutcome viewServer(caldav::CalendarCollection& collection, const caldav::CollectionFacts& facts, const SyncState& state,
-                         const IcalMapping& mapping, ServerView& view, const std::function<void(int, int)>& progress) {
+caldav::ServerOutcome viewServer(caldav::CalendarCollection& collection, const caldav::CollectionFacts& facts,
+                                 const SyncState& state, const IcalMapping& mapping, ServerView& view,
+                                 const std::function<void(int, int)>& progress) {
   view.syncToken = facts.syncToken;
   view.ctag = facts.ctag;
   std::map<std::string, const PairRecord*> records;
@@ -78,8 +79,9 @@ caldav::ServerOutcome viewServer(caldav::CalendarCollection& collection, const c
   const int total = static_cast<int>(wanted.size());
   if (progress && total) progress(0, total);
   for (std::size_t first = 0; first < wanted.size(); first += fetchBatch) {
+    const std::size_t end = std::min(first + fetchBatch, wanted.size());
     const std::vector<std::string> batch(wanted.begin() + static_cast<std::ptrdiff_t>(first),
-                                         wanted.begin() + static_cast<std::ptrdiff_t>(std::min(first + fetchBatch, wanted.size())));
+                                         wanted.begin() + static_cast<std::ptrdiff_t>(end));
     caldav::CollectionListing got;
     if (caldav::ServerOutcome outcome = collection.fetch(batch, got); !outcome.ok()) return outcome;
     refuseOutside(got.outside);
@@ -100,7 +102,7 @@ caldav::ServerOutcome viewServer(caldav::CalendarCollection& collection, const c
     }
     for (const std::string& href : batch)
       if (!answered.count(href)) unread(href, "the server left it out of its answer");
-    if (progress) progress(static_cast<int>(std::min(first + fetchBatch, wanted.size())), total);
+    if (progress) progress(static_cast<int>(end), total);
   }
   view.seenEmpty = todos.empty();
   // Only the to-dos the last sync saw, each in the version it saw.
@@ -110,7 +112,7 @@ caldav::ServerOutcome viewServer(caldav::CalendarCollection& collection, const c
 }
 
 caldav::ServerOutcome fetchForUpdates(caldav::CalendarCollection& collection, const Plan& plan,
-                              std::vector<KnownTodo>& todos) {
+                                      std::vector<KnownTodo>& todos) {
   std::vector<std::size_t> missing;
   for (const Action& action : plan.actions)
     if (action.step == Step::update && !todos[static_cast<std::size_t>(action.todo)].data)
