@@ -40,7 +40,8 @@ program_packages=(
 # be used); desktop-file-utils, appstream and bash-completion to check the
 # desktop entry, the metainfo and the shell completion; strace to watch the
 # system calls of a real save; radicale and xandikos for the sync tests'
-# two calendar servers, openssl to make the certificates of its https tests.
+# two calendar servers (the tests of finding a collection start Xandikos
+# too), openssl to make the certificates of its https tests.
 test_packages=(
   libgtest-dev
   libgmock-dev

@@ -16,6 +16,7 @@
 #include "caldav/LoginFile.h"
 #include "caldav/ServerProblem.h"
 #include "caldav/XmlLibrary.h"
+#include "commandline/CollectionChoice.h"
 #include "commandline/Messages.h"
 #include "console/Failure.h"
 #include "icalendar/IcalLibrary.h"
@@ -204,15 +205,6 @@ std::string workFileProblem(const std::string& workFile, const WorkFileChange& c
   return {};
 }
 
-// The collection's facts, refused when it is no calendar or holds no to-dos;
-// empty when the sync can go on.
-std::string collectionProblem(CalendarCollection& collection, const std::string& url, CollectionFacts& facts) {
-  if (ServerOutcome outcome = collection.facts(facts); !outcome.ok()) return caldav::serverProblem(url, outcome);
-  if (!facts.isCalendar) return url + ": this is not a calendar collection";
-  if (!facts.holdsTodos) return url + ": this calendar holds no to-dos (only other kinds of item)";
-  return {};
-}
-
 // The state the next sync starts from, written after the work file: a state
 // that says more than the file holds could make the next sync delete what
 // the file never got. False, with a message, when it cannot be written.
@@ -280,11 +272,21 @@ int runCalendarSync(const Request& request, Context& context) {
   const SyncSignals signals;
   if (std::string problem = checkLoginFile(request.source, context); !problem.empty()) return fail(problem);
   HttpSession http(*libraries.curl, interrupted);
-  CalendarCollection collection(http, *libraries.xml, request.source);
   const sync::IcalMapping mapping(*libraries.ical, context.now);
 
   CollectionFacts facts;
-  if (std::string problem = collectionProblem(collection, request.source, facts); !problem.empty()) return fail(problem);
+  int chosenStatus = exitStatus::nothingDone;
+  std::optional<CalendarCollection> chosen =
+      chooseCollection(http, *libraries.xml, request, state.collection, facts, context, chosenStatus);
+  if (!chosen) return chosenStatus;
+  CalendarCollection& collection = *chosen;
+  // Another collection than the last sync's (found anew from the server's
+  // address) is synced as a first time: the state's items are the other's.
+  if (!state.collection.empty() && state.collection != collection.url()) {
+    const unsigned long long generation = state.generation;
+    stateReading.state = sync::SyncState{};
+    stateReading.state.generation = generation;
+  }
   // A pair whose href lies outside the collection (a listing of an older
   // version took it from a server) is forgotten: nothing is sent there.
   const bool forgotPairs = std::erase_if(stateReading.state.pairs, [&collection](const sync::PairRecord& record) {
@@ -298,7 +300,7 @@ int runCalendarSync(const Request& request, Context& context) {
   fetching.clear();
   if (!listed.ok()) return fail(caldav::serverProblem(request.source, listed));
   for (const std::string& problem : view.problems)
-    context.err << name << ": " << request.source << ": " << problem << '\n';
+    context.err << name << ": " << collection.url() << ": " << problem << '\n';
 
   // Nothing new on either side: the server as the last sync left it and
   // every entry as it was then. Nothing is read or mapped.

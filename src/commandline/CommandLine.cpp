@@ -23,9 +23,11 @@ constexpr Option piptubOptions[] = {
     {"--list", Action::list, true},            {"--due", Action::due, true},
     {"--export-ical", Action::exportIcal, true}, {"--import-ical", Action::importIcal, true, "ICS"},
     {"--sync", Action::sync, true, "URL"},
+    {"--sync-list", Action::syncList, false, "URL"},
 };
 constexpr const char* acceptEmptyOption = "--sync-accept-empty";
 constexpr std::string_view keepOption = "--sync-keep";
+constexpr const char* makeOption = "--sync-make";
 constexpr Option tubInfoOptions[] = {
     {"--help", Action::help, false},
     {"--version", Action::version, false},
@@ -36,6 +38,21 @@ Request badRequest(std::string problem) {
   request.action = Action::bad;
   request.problem = std::move(problem);
   return request;
+}
+
+// What is wrong with the URL given to `option`; empty when nothing is.
+std::string urlProblem(const std::string& option, const std::string& url) {
+  // A login is refused whatever the scheme, before the URL is ever shown.
+  if (const std::size_t scheme = url.find("://"); scheme != std::string::npos) {
+    const std::size_t start = scheme + 3;
+    const std::size_t end = url.find_first_of("/?#", start);
+    if (url.substr(start, end == std::string::npos ? std::string::npos : end - start).find('@') != std::string::npos)
+      return option + ": the URL holds a login; put it in ~/.netrc instead (machine HOST login NAME password PASSWORD)";
+  }
+  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
+    return option + ": the URL must begin with http:// or https://: '" + url + "'";
+  if (url.find_first_of("?#") != std::string::npos) return option + ": the URL takes no query or fragment";
+  return {};
 }
 
 // --sync URL [FILE], with --sync-accept-empty and --sync-keep here|there|both
@@ -65,25 +82,71 @@ Request syncRequest(const std::vector<std::string>& arguments) {
       operands.push_back(arguments[i]);
     }
   }
-  if (operands.empty()) return badRequest("--sync needs the URL of a calendar collection");
+  if (operands.empty()) return badRequest("--sync needs the URL of a calendar server or collection");
   if (operands.size() > 2) return badRequest("--sync takes a URL and one file name at most");
   request.source = operands[0];
-  // A login is refused whatever the scheme, before the URL is ever shown.
-  if (const std::size_t scheme = request.source.find("://"); scheme != std::string::npos) {
-    const std::size_t start = scheme + 3;
-    const std::size_t end = request.source.find_first_of("/?#", start);
-    if (request.source.substr(start, end == std::string::npos ? std::string::npos : end - start).find('@') !=
-        std::string::npos)
-      return badRequest("--sync: the URL holds a login; put it in ~/.netrc instead (machine HOST login NAME password PASSWORD)");
-  }
-  if (request.source.rfind("http://", 0) != 0 && request.source.rfind("https://", 0) != 0)
-    return badRequest("--sync: the URL must begin with http:// or https://: '" + request.source + "'");
-  if (request.source.find_first_of("?#") != std::string::npos)
-    return badRequest("--sync: the URL of a collection has no query or fragment");
+  if (std::string problem = urlProblem("--sync", request.source); !problem.empty()) return badRequest(problem);
   if (operands.size() == 2) {
     request.file = operands[1];
     if (request.file.empty()) return badRequest("--sync: the file name is empty");
   }
+  return request;
+}
+
+// Whether `text` is well-formed UTF-8 (RFC 3629): a server takes a display
+// name in no other form.
+bool isUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const int length = lead < 0x80 ? 1 : lead >= 0xc2 && lead < 0xe0 ? 2 : lead >= 0xe0 && lead < 0xf0 ? 3
+                                     : lead >= 0xf0 && lead < 0xf5 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    unsigned value = length == 1 ? lead : lead & (0x7fu >> length);
+    for (int k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xc0) != 0x80) return false;
+      value = value << 6 | (next & 0x3f);
+    }
+    const unsigned least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
+    if (value < least || value > 0x10ffff || (value >= 0xd800 && value < 0xe000)) return false;
+    i += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+// --sync-make NAME, anywhere after --sync, is taken out before the rest is read.
+Request syncRequestWithMake(std::vector<std::string> arguments) {
+  std::optional<std::string> makeName;
+  for (std::size_t i = 1; i < arguments.size();) {
+    if (arguments[i] != makeOption) {
+      ++i;
+      continue;
+    }
+    if (makeName) return badRequest(std::string(makeOption) + " is given twice");
+    if (i + 1 == arguments.size()) return badRequest(std::string(makeOption) + " needs the NAME of the collection");
+    makeName = arguments[i + 1];
+    const auto at = arguments.begin() + static_cast<std::ptrdiff_t>(i);
+    arguments.erase(at, at + 2);
+  }
+  if (makeName) {
+    if (makeName->empty()) return badRequest(std::string(makeOption) + ": the name is empty");
+    for (const unsigned char c : *makeName)
+      if (c < 0x20 || c == 0x7f) return badRequest(std::string(makeOption) + ": the name holds a control character");
+    if (!isUtf8(*makeName)) return badRequest(std::string(makeOption) + ": the name is not UTF-8 text");
+  }
+  Request request = syncRequest(arguments);
+  if (request.action == Action::sync && makeName) request.makeName = *makeName;
+  return request;
+}
+
+// --sync-list URL.
+Request syncListRequest(const std::vector<std::string>& arguments) {
+  if (arguments.size() < 2) return badRequest("--sync-list needs the URL of a calendar server");
+  if (arguments.size() > 2) return badRequest("--sync-list takes the URL alone");
+  if (std::string problem = urlProblem("--sync-list", arguments[1]); !problem.empty()) return badRequest(problem);
+  Request request;
+  request.action = Action::syncList;
+  request.source = arguments[1];
   return request;
 }
 
@@ -106,7 +169,8 @@ Request parseArguments(ProgramKind program, const std::vector<std::string>& argu
     if (first.size() > 1 && first[0] == '-') return badRequest("unrecognised option '" + first + "'");
     return badRequest("unexpected argument '" + first + "'");
   }
-  if (found->action == Action::sync) return syncRequest(arguments);
+  if (found->action == Action::sync) return syncRequestWithMake(arguments);
+  if (found->action == Action::syncList) return syncListRequest(arguments);
   Request request;
   request.action = found->action;
   // One command at a time; a file whose name starts with "-" is given as

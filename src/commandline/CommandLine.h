@@ -22,6 +22,7 @@ enum class Action {
   help,        // --help
   version,     // --version
   list,        // --list [FILE]
+  syncList,    // --sync-list URL
   due,         // --due [FILE]
   importIcal,  // --import-ical ICS [FILE]
   exportIcal,  // --export-ical [FILE]
@@ -39,6 +40,7 @@ struct Request {
   std::string source;   // what a command reads besides FILE: the ICS of --import-ical ("-": standard
                         // input), the calendar collection's URL of --sync
   std::string problem;  // for a bad request, what is wrong with it
+  std::string makeName;  // --sync-make NAME: the display name of the collection to use or make
   bool acceptEmpty = false;  // --sync-accept-empty: an emptied side may empty the other
   SyncKeep keep = SyncKeep::none;  // --sync-keep: which side wins a conflict
 };

@@ -1,6 +1,7 @@
 #include "commandline/WorkFileCommands.h"
 
 #include "commandline/CalendarSync.h"
+#include "commandline/CollectionChoice.h"
 #include "commandline/IcalImport.h"
 #include "commandline/Messages.h"
 #include "commandline/TaskListing.h"
@@ -49,6 +50,7 @@ int runWorkFileCommand(const Request& request, Context& context) {
   // The commands that change the work file read it their own way.
   if (request.action == Action::importIcal) return importIcal(request, context);
   if (request.action == Action::sync) return runCalendarSync(request, context);
+  if (request.action == Action::syncList) return listTodoCollections(request, context);
   const std::string workFile = workFileNameFor(request.file);
   const WorkFileContents contents = readWorkFile(workFile);
   if (contents.errorCode) {

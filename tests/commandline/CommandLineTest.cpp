@@ -78,6 +78,45 @@ TEST(CommandLineTest, ASyncUrlWithALoginIsRefusedWithoutShowingIt) {
             Action::sync);
 }
 
+TEST(CommandLineTest, TheOptionsThatFindOrMakeTheCollection) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    std::string makeName = "";
+    std::string file = "";
+  };
+  const std::string url = "https://cal.example.org/";
+  const Case cases[] = {
+      {{"--sync", url, "--sync-make", "Jobs"}, Action::sync, "Jobs"},
+      {{"--sync", "--sync-make", "-Jobs-", url, "WORK", "--sync-accept-empty"}, Action::sync, "-Jobs-", "WORK"},
+      {{"--sync", url, "--sync-make", "Aufgaben f\xc3\xbcr M\xc3\xa4rz"}, Action::sync, "Aufgaben f\xc3\xbcr M\xc3\xa4rz"},
+      {{"--sync", url, "--sync-make"}, Action::bad},
+      {{"--sync", url, "--sync-make", ""}, Action::bad},
+      {{"--sync", url, "--sync-make", "a\tb"}, Action::bad},
+      {{"--sync", url, "--sync-make", "caf\xe9"}, Action::bad},         // Latin-1, not UTF-8
+      {{"--sync", url, "--sync-make", "\xed\xa0\x80"}, Action::bad},  // a surrogate
+      {{"--sync", url, "--sync-make", "A", "--sync-make", "B"}, Action::bad},
+      {{"--sync", "--sync-make", "Jobs"}, Action::bad},
+      {{"--sync-make", "Jobs", "--sync", url}, Action::bad},
+      {{"--sync-list", url}, Action::syncList},
+      {{"--sync-list"}, Action::bad},
+      {{"--sync-list", url, "WORK"}, Action::bad},
+      {{"--sync-list", "cal.example.org"}, Action::bad},
+      {{"--sync-list", "https://me:pw@cal.example.org/"}, Action::bad},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " '" + argument + "'";
+    const Request request = parseArguments(ProgramKind::piptub, c.arguments);
+    EXPECT_EQ(request.action, c.action) << shown << ": " << request.problem;
+    EXPECT_EQ(request.makeName, c.makeName) << shown;
+    EXPECT_EQ(request.file, c.file) << shown;
+    if (c.action != Action::bad) {
+      EXPECT_EQ(request.source, url) << shown;
+    }
+  }
+}
+
 TEST(CommandLineTest, SyncKeepTakesASideAnywhereAfterSync) {
   const struct {
     std::vector<std::string> arguments;

@@ -157,6 +157,40 @@ TEST_F(HangupTerminal, AddTaskKeepsTheFinishedEntriesAndTheOneBegun) {
   }
 }
 
+// The pane closed under a program that gets no signal for it (SIGHUP
+// ignored, as under nohup): its input reads an end or fails, and it ends as
+// a hang-up does, keeping the entry finished, with status 129 and no
+// message.
+TEST_F(HangupTerminal, ATerminalGoneWithoutASignalEndsAsAHangUp) {
+  TempFolder folder;
+  folder.write("JOB.DAT", old);
+  std::filesystem::create_directory(folder / "a");
+  auto path = folder.write("a/run.sh",
+                           "cd \"$(dirname \"$0\")\"\n"
+                           "trap '' HUP\n"
+                           "sh -c 'echo $$ > pid; cd .. && exec \"$0\"' " +
+                               quoted(piptub) +
+                               " 2>errors\n"
+                               "echo $? > status.new && mv status.new status\n",
+                           true);
+  TmuxSession::Options options;
+  options.command = "sh " + quoted(path.string());
+  TmuxSession tmux(options);
+  ASSERT_NO_FATAL_FAILURE(openJobDat(tmux));
+  tmux.sendText("1");
+  ASSERT_TRUE(tmux.waitForText("Enter new task or press ENTER to end."));
+  ASSERT_NO_FATAL_FAILURE(entry(tmux, "one", 3));
+  tmux.sendText("half");
+  ASSERT_TRUE(tmux.waitForText(": HALF_"));
+  const int pid = std::stoi(folder.read("a/pid"));
+  tmux.tmux({"kill-pane", "-t", "e2e"});
+  ASSERT_TRUE(waitUntilEnded(pid));
+  ASSERT_TRUE(tmux.waitUntil([&] { return folder.exists("a/status"); }));
+  EXPECT_EQ(folder.read("a/status"), std::to_string(128 + SIGHUP) + "\n");
+  EXPECT_EQ(folder.read("a/errors"), "");
+  EXPECT_EQ(entriesOf(folder), entryLine("OLD", "", "", {"old comment"}) + entryLine("ONE"));
+}
+
 TEST_F(HangupTerminal, ANewFileKeepsItsFinishedEntry) {
   TempFolder folder;
   TmuxSession tmux = start(folder);

@@ -6,7 +6,8 @@
 # --help names, after --list, --due and --export-ical the work files (.DAT
 # in any case) and folders, after --import-ical the iCalendar files (.ics)
 # and folders and then the work files, after --sync and its URL the work
-# files, --sync-accept-empty and --sync-keep with its side, nothing else.
+# files, --sync-accept-empty, --sync-keep with its side and --sync-make
+# (not its name), nothing else.
 #
 # Usage: check-bash-completion.sh COMPLETIONS_DIR PIPTUB TUB_INFO
 #        check-bash-completion.sh --data-dirs DIRS PIPTUB TUB_INFO
@@ -77,8 +78,9 @@ expect() {
   fi
 }
 
-# --sync-accept-empty and --sync-keep go only after --sync, so they do not begin a line.
-piptub_options=$(help_options "$piptub" | grep -vxF -e --sync-accept-empty -e --sync-keep)
+# --sync-accept-empty, --sync-keep and --sync-make go only after --sync, so
+# they do not begin a line.
+piptub_options=$(help_options "$piptub" | grep -vxF -e --sync-accept-empty -e --sync-keep -e --sync-make)
 tub_info_options=$(help_options "$tub_info")
 [[ $piptub_options == *--export-ical* && $tub_info_options == *--version* ]] ||
   fail "the programs' --help lists no options: $piptub_options / $tub_info_options"
@@ -98,14 +100,19 @@ expect "piptub --import-ical OLD/" "OLD/Year.ICS"
 expect "piptub --import-ical tasks.ics " $'JOB.DAT\nOLD\nwork.dat'
 expect "piptub --import-ical tasks.ics JOB.DAT " ""
 expect "piptub --export-ical JOB.DAT " ""
-expect "piptub --sync https://host/cal/ " $'--sync-accept-empty\n--sync-keep\nJOB.DAT\nOLD\nwork.dat'
-expect "piptub --sync https://host/cal/ --s" $'--sync-accept-empty\n--sync-keep'
-expect "piptub --sync https://host/cal/ JOB.DAT " $'--sync-accept-empty\n--sync-keep'
-expect "piptub --sync https://host/cal/ --sync-accept-empty " $'--sync-keep\nJOB.DAT\nOLD\nwork.dat'
+expect "piptub --sync https://host/cal/ " $'--sync-accept-empty\n--sync-keep\n--sync-make\nJOB.DAT\nOLD\nwork.dat'
+expect "piptub --sync https://host/cal/ --s" $'--sync-accept-empty\n--sync-keep\n--sync-make'
+expect "piptub --sync https://host/cal/ JOB.DAT " $'--sync-accept-empty\n--sync-keep\n--sync-make'
+expect "piptub --sync https://host/cal/ --sync-accept-empty " $'--sync-keep\n--sync-make\nJOB.DAT\nOLD\nwork.dat'
 expect "piptub --sync https://host/cal/ --sync-keep " $'both\nhere\nthere'
 expect "piptub --sync https://host/cal/ --sync-keep t" "there"
-expect "piptub --sync https://host/cal/ --sync-keep here JOB.DAT --s" "--sync-accept-empty"
-expect "piptub --sync https://host/cal/ JOB.DAT --sync-keep both --sync-accept-empty " ""
+expect "piptub --sync https://host/cal/ --sync-keep here JOB.DAT --s" $'--sync-accept-empty\n--sync-make'
+expect "piptub --sync https://host/cal/ JOB.DAT --sync-keep both --sync-accept-empty " "--sync-make"
+expect "piptub --sync https://host/ --sync-make " ""
+expect "piptub --sync https://host/ --sync-make Jobs " $'--sync-accept-empty\n--sync-keep\nJOB.DAT\nOLD\nwork.dat'
+expect "piptub --sync https://host/ --sync-make Jobs JOB.DAT --sync-keep here --sync-accept-empty " ""
+expect "piptub --sync-list " ""
+expect "piptub --sync-list https://host/ " ""
 expect "piptub --help " ""
 expect "piptub --list JOB.DAT " ""
 expect "piptub JOB" ""

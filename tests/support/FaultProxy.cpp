@@ -123,6 +123,30 @@ class FaultProxy::Link {
     std::chrono::milliseconds delay{0};
     if (fault.kind == Kind::delayEveryAnswer) delay = fault.delay;
     if (fault.kind == Kind::delayAnswer && current_ == fault.request) delay = fault.delay;
+    if (fault.kind == Kind::delayFinalAnswer && current_ == fault.request) {
+      if (!interimDone_) {
+        // A "100 Continue" the server sends first goes on at once; the
+        // final answer is held.
+        interim_.append(data, size);
+        const std::string mark = "HTTP/1.1 100";
+        if (interim_.size() < mark.size() && mark.compare(0, interim_.size(), interim_) == 0) return;  // not told yet
+        std::string held;
+        if (interim_.compare(0, mark.size(), mark) == 0) {
+          const std::size_t end = interim_.find("\r\n\r\n");
+          if (end == std::string::npos) return;  // not whole yet
+          toClient_.push_back({std::max(Clock::now(), lastRelease_), interim_.substr(0, end + 4)});
+          flushDue();
+          held = interim_.substr(end + 4);
+        } else {
+          held = interim_;
+        }
+        interim_.clear();
+        interimDone_ = true;
+        if (!held.empty()) fromServer(held.data(), held.size());
+        return;
+      }
+      delay = fault.delay;
+    }
     const bool trickle = fault.kind == Kind::trickleAnswer && current_ == fault.request;
     if (trickle) delay = fault.delay;
     if (delay.count() > 0) proxy_.markStruck();
@@ -153,6 +177,8 @@ class FaultProxy::Link {
         if (!sendUpstream(out)) return false;
         out.clear();
         current_ = proxy_.beginRequest();
+        interimDone_ = false;
+        interim_.clear();
         const Fault fault = proxy_.fault();
         if (current_ == fault.request) {
           if (fault.kind == Kind::closeBefore) {
@@ -231,19 +257,21 @@ class FaultProxy::Link {
     return sendUpstream(out);
   }
 
-  // Forwards request bytes up to the stall point, if any; false when the
-  // server has gone.
+  // Forwards request bytes up to the stall or closing point, if any; false
+  // when the server has gone or the link is to close.
   bool sendUpstream(const std::string& bytes) {
     if (bytes.empty() || swallowing_) return true;
     const Fault fault = proxy_.fault();
-    const std::size_t allowed =
-        proxy_.countRequestBytes(bytes.size(), fault.kind == Kind::stallAfterBytes ? fault.bytes : SIZE_MAX);
-    if (allowed < bytes.size()) {
+    const bool counted = fault.kind == Kind::stallAfterBytes || fault.kind == Kind::closeAfterBytes;
+    const std::size_t allowed = proxy_.countRequestBytes(bytes.size(), counted ? fault.bytes : SIZE_MAX);
+    const bool cut = allowed < bytes.size();
+    if (cut) {
       proxy_.markStruck();
       swallowing_ = true;  // still both ways from here
     }
     if (server_ < 0) return false;
-    return sendAll(server_, bytes.data(), allowed);
+    const bool sent = sendAll(server_, bytes.data(), allowed);
+    return sent && !(cut && fault.kind == Kind::closeAfterBytes);  // closed: the link ends
   }
 
   enum class State { idle, head, body, chunkSize, chunkData, chunkEnd, trailers };
@@ -261,6 +289,10 @@ class FaultProxy::Link {
   bool swallowing_ = false;
   bool closeAfterThis_ = false;
   bool drainServer_ = false;
+  // delayFinalAnswer: the start of the request's answer, until it shows
+  // whether it is a 100 Continue, and whether that has gone on.
+  std::string interim_;
+  bool interimDone_ = false;
   std::deque<Piece> toClient_;
   Clock::time_point lastRelease_;  // of the last piece held for the client
 };

@@ -39,6 +39,8 @@ class FaultProxy {
     delayEveryAnswer,  // every answer is held `delay`: each piece the server writes waits
                        // `delay` after the one before it went on, as from a slow server
     delayAnswer,       // the answer to request `request` is held so, the others pass
+    delayFinalAnswer,  // the same, but a "100 Continue" before the answer passes at once: a server
+                       // that took the whole request and then fell silent
     trickleAnswer,     // the answer to request `request` goes a byte at a time, each `delay` after
                        // the one before: a server that keeps sending, ever so slowly
     closeBefore,       // the connection closes as request `request` begins; nothing of it is forwarded
@@ -46,6 +48,8 @@ class FaultProxy {
     stallAfterBytes,   // after `bytes` bytes of requests have been forwarded, the connection carrying
                        // them goes still both ways (it stays open)
     neverAnswer,       // request `request` is taken and never forwarded nor answered; its connection stays open
+    closeAfterBytes,   // after `bytes` bytes of requests have been forwarded, the connection carrying
+                       // them closes both ways, in the middle of its request
   };
   struct Fault {
     Kind kind = Kind::none;
@@ -56,11 +60,13 @@ class FaultProxy {
     static Fault passAll() { return {}; }
     static Fault delayEveryAnswer(std::chrono::milliseconds by) { return {Kind::delayEveryAnswer, 0, by, 0}; }
     static Fault delayAnswer(int k, std::chrono::milliseconds by) { return {Kind::delayAnswer, k, by, 0}; }
+    static Fault delayFinalAnswer(int k, std::chrono::milliseconds by) { return {Kind::delayFinalAnswer, k, by, 0}; }
     static Fault trickleAnswer(int k, std::chrono::milliseconds by) { return {Kind::trickleAnswer, k, by, 0}; }
     static Fault closeBefore(int k) { return {Kind::closeBefore, k, {}, 0}; }
     static Fault closeAfter(int k) { return {Kind::closeAfter, k, {}, 0}; }
     static Fault stallAfterBytes(std::size_t n) { return {Kind::stallAfterBytes, 0, {}, n}; }
     static Fault neverAnswer(int k) { return {Kind::neverAnswer, k, {}, 0}; }
+    static Fault closeAfterBytes(std::size_t n) { return {Kind::closeAfterBytes, 0, {}, n}; }
   };
 
   explicit FaultProxy(Upstream upstream);

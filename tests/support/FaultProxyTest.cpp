@@ -182,7 +182,7 @@ TEST_F(FaultProxyTest, TricklesTheAnswerNamedAByteAtATime) {
   ::close(fd);
 }
 
-TEST_F(FaultProxyTest, ClosesBeforeOrAfterForwardingTheRequestNamed) {
+TEST_F(FaultProxyTest, ClosesBeforeOrAfterForwardingTheRequestNamedOrInsideIt) {
   proxy.set(FaultProxy::Fault::closeBefore(2));
   int fd = connectTo(proxy.port());
   ::send(fd, sized.data(), sized.size(), 0);
@@ -204,6 +204,17 @@ TEST_F(FaultProxyTest, ClosesBeforeOrAfterForwardingTheRequestNamed) {
   ::send(fd, sized.data(), sized.size(), 0);
   EXPECT_NE(readAnswer(fd, 2s).find("ok"), std::string::npos);
   ::close(fd);
+
+  // Closed in the middle of a request: the server got its first bytes alone.
+  proxy.set(FaultProxy::Fault::closeAfterBytes(10));
+  const int before = server.received();
+  fd = connectTo(proxy.port());
+  ::send(fd, sized.data(), sized.size(), 0);
+  EXPECT_EQ(readAnswer(fd, 2s), "<closed>");
+  ::close(fd);
+  for (int i = 0; i < 100 && server.received() < before + 10; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(server.received(), before + 10);
+  EXPECT_TRUE(proxy.struck());
 }
 
 TEST_F(FaultProxyTest, NeverAnswersOrStallsAfterBytesAndLetsFreshConnectionsPass) {

@@ -40,7 +40,10 @@ class PrivatePrintServer {
   }
   // CUPS_SERVER keeps naming the stopped server, so nothing later in the
   // process can fall back to the machine's own.
-  ~PrivatePrintServer() { script("stop"); }
+  ~PrivatePrintServer() {
+    thaw();
+    script("stop");
+  }
   PrivatePrintServer(const PrivatePrintServer&) = delete;
   PrivatePrintServer& operator=(const PrivatePrintServer&) = delete;
 
@@ -49,6 +52,20 @@ class PrivatePrintServer {
       throw std::runtime_error("the private CUPS server did not start: " + output_);
   }
   void stop() { script("stop"); }
+  // Ends the server at once, as a crash would (SIGKILL), and starts it
+  // again without the jobs it had: their files and its job cache are gone,
+  // so it hands job ids out from 1 again.
+  void crashLosingJobs() {
+    const std::string dir = folder().string();
+    run("pid=$(cat '" + dir + "/cupsd.pid') && kill -9 \"$pid\"; "
+        "while grep -q cupsd /proc/\"$pid\"/cmdline 2>/dev/null; do sleep 0.02; done; "
+        "rm -f '" + dir + "'/spool/c* '" + dir + "'/spool/d* '" + dir + "/cache/job.cache' '" + dir + "/cupsd.pid'");
+    start();
+  }
+  // Stops the server where it is (SIGSTOP), as a server that froze, and
+  // lets it go on (SIGCONT). It is let go on before it is stopped for good.
+  void freeze() { signalServer("STOP"); }
+  void thaw() { signalServer("CONT"); }
   // Adds the queue "Office", a printer with a driver that makes pages:
   // cups-filters' Generic PDF Printer, on the paper size given, whose device
   // is the file office.out in the server's folder. A text job comes out of
@@ -147,6 +164,12 @@ class PrivatePrintServer {
     while (std::fgets(buffer, sizeof buffer, pipe)) output_ += buffer;
     const int status = ::pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  void signalServer(const std::string& name) {
+    // Only while the pid is still this folder's cupsd.
+    run("pid=$(cat '" + folder().string() + "/cupsd.pid' 2>/dev/null) && grep -q cupsd /proc/\"$pid\"/cmdline && kill -" +
+        name + " \"$pid\"");
   }
 
   int count(const std::string& listing) {

@@ -17,6 +17,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import uuid
 import xml.etree.ElementTree as ElementTree
 
 USER, PASSWORD = "jobs", "s3cret pass"
@@ -69,7 +70,7 @@ class CalendarServer:
                 self.process.wait()
 
     def _wait_for_port(self):
-        deadline = time.monotonic() + 15
+        deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
                 return False
@@ -195,16 +196,23 @@ class PrivateCalendarServer(CalendarServer):
 
 
 class XandikosServer(CalendarServer):
-    """Xandikos with its defaults: the principal /user/, calendars under
-    /user/calendars/. It logs a line for each request it serves (log())."""
+    """Debian's Xandikos with its defaults: `--defaults` makes the principal
+    /user/, its calendar home /user/calendars/ and in it a calendar
+    "calendar" (for events and to-dos). It checks no login (the login of
+    netrc() is sent and ignored). Its access log (one line a request it
+    served) is kept, so a test can count the requests a client made
+    (requests())."""
     name = "Xandikos"
+    principal = "/user/"
+    home = "/user/calendars/"
 
     def __init__(self):
         self._folder = tempfile.TemporaryDirectory(prefix="piptub-xandikos-")
         self.folder = self._folder.name
+        self.log_path = os.path.join(self.folder, "log")
         for attempt in range(5):
             self.port = free_port()
-            with open(os.path.join(self.folder, "log"), "ab") as log:
+            with open(self.log_path, "ab") as log:
                 self.process = subprocess.Popen(
                     ["xandikos", "--defaults", "-d", os.path.join(self.folder, "store"), "-l", "127.0.0.1",
                      "-p", str(self.port)], stdin=subprocess.DEVNULL, stdout=log, stderr=log)
@@ -213,8 +221,22 @@ class XandikosServer(CalendarServer):
         raise RuntimeError("Xandikos does not start: " + self.log())
 
     def log(self):
-        with open(os.path.join(self.folder, "log")) as log:
+        with open(self.log_path, encoding="utf-8", errors="replace") as log:
             return log.read()
+
+    def requests(self):
+        """The request lines of the requests served so far, such as "PROPFIND /user/ HTTP/1.1".
+        A request's line is logged just after its answer went out, so a
+        request of the test's own marks where the log is complete."""
+        marker = f"/.piptub-test-mark-{uuid.uuid4().hex}"
+        self.request("GET", marker)
+        deadline = time.monotonic() + 30
+        while True:
+            lines = [line.split('"')[1] for line in self.log().splitlines()
+                     if "aiohttp.access" in line and line.count('"') >= 2]
+            if any(marker in line for line in lines) or time.monotonic() > deadline:
+                return [line for line in lines if "/.piptub-test-mark-" not in line]
+            time.sleep(0.02)
 
     def fill(self, name, texts):
         """Puts the items `texts` into the collection `name`, a few at a time."""
@@ -355,3 +377,7 @@ class FaultProxy:
                     answer = self._rewritten(answer, lambda answered: self.rewrite[method](body, answered))
                 client.sendall(answer)
                 return  # the server closes after each answer
+
+
+# The name the tests of finding a collection know it by.
+PrivateXandikosServer = XandikosServer

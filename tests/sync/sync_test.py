@@ -798,10 +798,8 @@ class RefusalTest(SyncTest):
         here.write(record("Job 1"))
         wrong = self.machine(password="wrong")
         wrong.write(record("Job 1"))
-        plain = self.server.origin + "/jobs/"  # the user's own collection, which holds calendars
         cases = [
             (wrong, self.url, b"refused the login (401)"),
-            (here, plain, b"is not a calendar collection"),
             (here, self.server.url("missing" + self.name), b"no collection at this URL (404)"),
             (here, f"http://127.0.0.1:{self.server.port + 0}/".replace(str(self.server.port), "1"),
              b"cannot be reached"),

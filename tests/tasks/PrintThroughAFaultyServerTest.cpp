@@ -57,8 +57,8 @@ void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 // The limit of silence in these rows, shorter than the program's 5 s so that
 // the table stays quick; answers held less than it are waited for.
 constexpr auto silenceLimit = 1000ms;
-// A stall point inside the last request, the document: past every request
-// but its last bytes.
+// A stall or closing point inside the last request, the document: past
+// every request but its last bytes.
 constexpr std::size_t insideDocument = ~std::size_t{0};
 
 std::vector<Row> rows() {
@@ -85,6 +85,7 @@ std::vector<Row> rows() {
       {"DocumentNeverAnswered", Fault::neverAnswer(5)},
       {"StalledInFirstRequest", Fault::stallAfterBytes(150)},
       {"StalledInDocument", Fault::stallAfterBytes(insideDocument)},
+      {"ClosedInDocument", Fault::closeAfterBytes(insideDocument)},
       {"EscAtMessageClosedBeforeDocument", Fault::closeBefore(5), Keys::escAtMessage},
       {"EscAtMessageCreateJobNeverAnswered", Fault::neverAnswer(4), Keys::escAtMessage},
       {"EscAtMessageDocumentNeverAnswered", Fault::neverAnswer(5), Keys::escAtMessage},
@@ -101,6 +102,7 @@ std::vector<Row> rows() {
       {"ClosedAfterDocument", Fault::closeAfter(5)},
       {"DocumentNeverAnswered", Fault::neverAnswer(5)},
       {"StalledInDocument", Fault::stallAfterBytes(insideDocument)},
+      {"ClosedInDocument", Fault::closeAfterBytes(insideDocument)},
       {"EscWhileCreateJobAnswerLate", Fault::delayAnswer(4, 800ms), Keys::escDuringWait, 4},
   };
   std::vector<Row> all;
@@ -251,7 +253,8 @@ TEST_P(PrintThroughAFaultyServerTest, TheScreenSaysWhatTheServerDid) {
   const Row& row = GetParam();
   Fault fault = row.fault;
   int completedBefore = 0;
-  if (fault.kind == FaultProxy::Kind::stallAfterBytes && fault.bytes == insideDocument) {
+  const bool cutInside = fault.kind == FaultProxy::Kind::stallAfterBytes || fault.kind == FaultProxy::Kind::closeAfterBytes;
+  if (cutInside && fault.bytes == insideDocument) {
     fault.bytes = bytesInsideDocument();
     completedBefore = jobs(true);
   }

@@ -18,6 +18,8 @@ std::unique_ptr<CupsLibrary> CupsLibrary::load(const char* libraryName) {
                         lookUp(library, "httpClose", cups->close) &&
                         lookUp(library, "httpGetFd", cups->socket) &&
                         lookUp(library, "httpGetStatus", cups->lastStatus) &&
+                        lookUp(library, "httpGetField", cups->getField) &&
+                        lookUp(library, "httpGetDateTime", cups->dateTime) &&
                         lookUp(library, "cupsSetPasswordCB2", cups->setPasswordCallback) &&
                         lookUp(library, "cupsGetNamedDest", cups->getNamedDest) &&
                         lookUp(library, "cupsFreeDests", cups->freeDests) &&

@@ -19,6 +19,9 @@ struct CupsLibrary {
   decltype(&::httpClose) close;
   decltype(&::httpGetFd) socket;
   decltype(&::httpGetStatus) lastStatus;
+  // The server's clock, from the Date of its last answer.
+  decltype(&::httpGetField) getField;
+  decltype(&::httpGetDateTime) dateTime;
   decltype(&::cupsSetPasswordCB2) setPasswordCallback;
   decltype(&::cupsGetNamedDest) getNamedDest;
   decltype(&::cupsFreeDests) freeDests;
@@ -31,8 +34,8 @@ struct CupsLibrary {
   decltype(&::cupsWriteRequestData) writeRequestData;
   decltype(&::cupsFinishDestDocument) finishDestDocument;
   decltype(&::cupsLastError) lastError;
-  // What became of a job, and cancelling it: IPP requests on a job of the
-  // user's own, and the list of the user's jobs not yet done.
+  // What became of a job, releasing and cancelling it: IPP requests on a
+  // job of the user's own, and the list of the user's jobs not yet done.
   decltype(&::cupsUser) user;
   decltype(&::ippNewRequest) newRequest;
   decltype(&::ippAddString) addString;

@@ -1,16 +1,15 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "console/printer/DestinationCheck.h"
+#include "console/printer/LeftJobCleaner.h"
 #include "console/printer/PrinterPort.h"
 
 namespace piptub::printer {
@@ -18,9 +17,7 @@ namespace piptub::printer {
 struct CupsLibrary;
 
 // The system print spooler (CUPS) as the printer. Each printout becomes one
-// job on the destination users already rely on: CUPS_SERVER names the
-// server, PRINTER or LPDEST a printer, otherwise the user's default and then
-// the server's default destination.
+// job on the destination users already rely on (see DestinationCheck).
 //
 // The form of the job is chosen by the destination when the printout is
 // handed over:
@@ -40,43 +37,31 @@ struct CupsLibrary;
 // The lines of a printout are kept until it ends and then handed over as one
 // job, so the job holds each line once however often a line was refused, and
 // a printout dropped with Esc leaves nothing in the queue. While the lines
-// come in, the destination is looked up (at the first line, after a refusal,
+// come in, the destination is checked (at the first line, after a refusal,
 // then at most once per state interval) so that a printer that is not ready
-// shows at the line where it is seen:
-//   - no print server answers, or there is no destination: 25 device fault;
-//   - the queue rejects jobs, or the printer is stopped or offline: 24 device
-//     timeout;
-//   - the printer reports media-empty or media-needed: 27 out of paper.
-// A stopped, offline or empty printer is reported once per printout: after
-// the user's key the printout goes on and the spooler holds the job until the
-// printer is ready, since the reasons a printer reports can outlast the
-// condition until its next job.
+// shows at the line where it is seen.
 //
 // What the printout's end reports is what the server did: 0 once the server
-// confirmed the job and its document; a printer message only when no copy of
-// the printout will print. When the answer to the document does not come
-// (the connection dropped, or the server fell silent), the job is asked
-// after by its id on a fresh connection before anything is reported: a job
-// that has its document is reported as printed, one that is incomplete is
-// cancelled before the printer message (24 after a silence, else 25) shows,
-// and one that cannot be asked after stays in doubt, so that the retry asks
-// again instead of sending a second copy.
+// confirmed the job, its document and its release; a printer message only
+// when no copy of the printout will print. The job is made held (see
+// heldUntilReleased) and released once its document is confirmed, so that
+// a job whose document went without an answer prints only when the program
+// lets it. When an answer does not come (the connection dropped, or the
+// server fell silent), the job is asked after on a fresh connection before
+// anything is reported, within what is left of the answer limit: a job that
+// has its document is released and reported as printed, one that is
+// incomplete is cancelled before the printer message (24 after a silence,
+// else 25) shows, and one that cannot be asked after stays in doubt, so
+// that the retry asks again instead of sending a second copy. A job the
+// server no longer has (or whose id went to another job) is sent again
+// only when it was never released: released, it may have printed before
+// the server lost it, and it stays in doubt.
 //
-// A call waits on the server for as long as the server keeps sending; it is
-// given up with 24 once the server has sent nothing for the answer limit (a
-// server that never answers: the limit after the call began). While it
-// waits, the keyboard is looked at: an Esc ends the wait at once, also with
-// 24, and is left waiting, so that the printer message takes it at once and
-// the printout is abandoned. Each call talks to the server on a thread of
-// its own (see withDestination).
-//
-// A printout abandoned or failed leaves no job on the server: a job it made
-// is cancelled by its id, and a job whose making was cut off (the server may
-// have made it without the program learning its id) is looked for among the
-// user's own jobs that are still waiting without a document, by the
-// printout's title, for a while after (a slow server may make it late).
-// Both are done on a thread of their own, so that the screen does not wait
-// for them, and again at the next call to the server.
+// Each call to the server is watched (see callServer): given up with 24
+// once the server has sent nothing for the answer limit, or at once for an
+// Esc, which is left waiting, so that the printer message takes it at once
+// and the printout is abandoned. A printout abandoned or failed leaves no
+// job on the server (see LeftJobCleaner).
 //
 // libcups is loaded with the first printout; without it every printout ends
 // in 25 at its first line.
@@ -112,31 +97,31 @@ class CupsPrinter : public PrinterPort {
   void cancel() override;
 
  private:
-  struct Connection;
-  struct Destination;
-  // What the server says of a job.
-  enum class JobFate { willPrint, incomplete, wontPrint, unknown };
+  struct Document;
 
   const CupsLibrary* library();
-  // Looks the destination up afresh and tells whether it can take the job.
+  // Runs `work` on a call to the server (see callServer), waiting on a
+  // silent server for the answer limit or for `limit` when it is given.
+  int withDestination(const CupsLibrary& cups, const std::function<int(Destination&)>& work,
+                      std::chrono::milliseconds limit = {});
+  // Looks the destination up afresh, after the clean-up of what earlier
+  // printouts left, and tells whether it can take the job.
   int check(Destination& destination);
   int submit(Destination& destination);
-  // Connects to the server and runs `work` on a thread of its own; its code,
-  // or 24 when a wait on the server was given up (escaped_ tells whether for
-  // an Esc).
-  int withDestination(const CupsLibrary& cups, const std::function<int(Destination&)>& work);
-  // Finds out on a fresh connection what became of the printout's job whose
-  // document was sent without an answer: 0 when it will print; otherwise a
-  // printer code, the job cancelled when it was incomplete, and still in
-  // doubt only when the server could not tell.
-  int settle(const CupsLibrary& cups);
-  JobFate askAbout(Destination& destination, int job);
-  bool cancelJob(Destination& destination, int job);
-  // Cancels the jobs left behind by earlier printouts; false when the server
-  // could not be asked, which leaves them for the next call.
-  bool cleanUp(Destination& destination);
-  // Starts cleaning up on a thread of its own, unless one is at it.
-  void cleanUpLater(const CupsLibrary& cups);
+  // The printout's document and job options as the destination takes them.
+  Document documentFor(Destination& destination, cups_dinfo_t* info) const;
+  // Makes the job, held: its id, or 0 with `code` set to the printer code.
+  int createJob(Destination& destination, cups_dinfo_t* info, const Document& document, int& code);
+  // Sends the document of the job made and releases the job; 0 once the
+  // server confirmed both.
+  int sendDocument(Destination& destination, cups_dinfo_t* info, const Document& document);
+  // Finds out on a fresh connection, waiting at most `limit` on a silent
+  // server, what became of the printout's job whose document or release
+  // went without an answer: 0 when it will print (released now if need
+  // be); otherwise a printer code, the job cancelled when it was
+  // incomplete, and still in doubt when the server could not tell or the
+  // job may have printed.
+  int settle(const CupsLibrary& cups, std::chrono::milliseconds limit);
   void endPrintout();
 
   Settings settings_;
@@ -146,45 +131,16 @@ class CupsPrinter : public PrinterPort {
   bool open_ = false;  // a printout has begun
   std::string title_;  // its title; empty for the default one
   std::string job_;    // its lines so far
-  // The destination of the printout, named at its first lookup.
-  std::string destinationName_;
-  std::string destinationInstance_;
+  DestinationCheck destination_;
   bool checkNeeded_ = true;
-  std::chrono::steady_clock::time_point lastCheck_;
-  int conditionsReported_ = 0;
-  bool escaped_ = false;  // the last call was given up for an Esc
-  // The printout's job on the server, made by a call whose document went
-  // unconfirmed: settled before the printout is reported or sent again.
-  int jobInDoubt_ = 0;
-
-  // What earlier printouts left on the server to cancel: jobs by their id,
-  // and titles of jobs that may have been made without their id coming back.
-  // A title is looked for again and again for a while (see titleLife),
-  // since a slow server may make the job late. Shared with the cleaning
-  // thread.
-  struct LeftTitle {
-    std::string title;
-    std::chrono::steady_clock::time_point since;
-  };
-  std::mutex leftMutex_;
-  std::condition_variable leftChanged_;
-  std::vector<int> jobsLeft_;
-  std::vector<LeftTitle> titlesLeft_;
-  // The ids of the jobs this printer made: never taken for one left behind.
-  std::vector<int> ownJobs_;
-  // A Create-Job is on its way, or the user's jobs are being looked
-  // through for the titles left (by the cleaning thread and a call at
-  // once, hence a count): never both at once, so that a job being made is
-  // never taken for one left behind.
-  bool creating_ = false;
-  int sweeps_ = 0;
-  bool cleaning_ = false;  // the cleaning thread runs
-  bool stopping_ = false;  // the printer is ending: one last round at once
-  // The printer has waited its last for the cleaning thread: the
-  // connection it talks on is given up, and it makes no new one.
-  bool abandoned_ = false;
-  Connection* cleanerConnection_ = nullptr;  // the cleaning thread's, while it has one
-  std::thread cleaner_;
+  CallEnd lastCall_;  // how the last call to the server ended
+  // The printout's job on the server, made by a call whose document or
+  // release went unconfirmed: settled before the printout is reported or
+  // sent again.
+  JobIdentity doubt_;
+  bool releaseSent_ = false;  // its release went to the server
+  std::string holdAfterRelease_;  // the hold it is released to
+  LeftJobCleaner cleaner_;
 };
 
 }  // namespace piptub::printer

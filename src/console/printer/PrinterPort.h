@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string_view>
 
 namespace piptub::printer {
@@ -21,5 +23,10 @@ class PrinterPort {
   // Drops the open job, if any, so that nothing of it is printed.
   virtual void cancel() = 0;
 };
+
+// Makes a printer for a device, given what tells, while the printer keeps
+// the program waiting, whether the user has typed Esc (which is left
+// waiting for the printer message).
+using PrinterMaker = std::function<std::unique_ptr<PrinterPort>(std::function<bool()> escapeTyped)>;
 
 }  // namespace piptub::printer

@@ -61,6 +61,11 @@ HangupSignal::~HangupSignal() {
 
 int HangupSignal::received() const { return receivedSignal; }
 
+void HangupSignal::takeAsHangup() {
+  int none = 0;
+  receivedSignal.compare_exchange_strong(none, SIGHUP);
+}
+
 void HangupSignal::endBySignal() {
   const int signalNumber = receivedSignal;
   if (signalNumber == 0) return;

@@ -30,6 +30,12 @@ class HangupSignal {
   // SIGHUP or SIGTERM, whichever came first, or 0 while neither has.
   int received() const;
 
+  // The terminal went away without a signal (its input reads end of file
+  // or fails): taken as the SIGHUP a hang-up sends, unless a signal came
+  // first, so that the end is the same. Where SIGHUP is ignored, endBySignal
+  // then returns.
+  void takeAsHangup();
+
   // When a signal has come, ends the process by it: the handler that was
   // there before this one (or the default action) takes it as it would have
   // at once. Returns when none has come, or when that handler returns.

@@ -26,7 +26,6 @@
 #include "console/Cp437.h"
 #include "console/Failure.h"
 #include "console/terminal/ColourMap.h"
-#include "console/printer/CupsPrinter.h"
 #include "console/terminal/GlyphMap.h"
 #include "console/terminal/HangupSignal.h"
 #include "console/terminal/NormalScreenTerminfo.h"
@@ -204,11 +203,7 @@ TerminalDevice::TerminalDevice(TerminalOptions options)
   std::setlocale(LC_ALL, "");
   unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   decoder_ = KeyDecoder(unicode_);
-  if (!options_.printer) {
-    printer::CupsPrinter::Settings settings;
-    settings.escapeTyped = [this] { return escapeTyped(); };
-    options_.printer = std::make_unique<printer::CupsPrinter>(std::move(settings));
-  }
+  if (options_.makePrinter) printer_ = options_.makePrinter([this] { return escapeTyped(); });
 
   std::string type = options_.terminalType;
   if (type.empty())
@@ -545,20 +540,26 @@ bool TerminalDevice::escapeTyped() {
   return decoder_.skipTo("\x1B");
 }
 
-void TerminalDevice::printerBeginJob(std::string_view title) { options_.printer->begin(title); }
+void TerminalDevice::printerBeginJob(std::string_view title) {
+  if (printer_) printer_->begin(title);
+}
 
 int TerminalDevice::printerSend(std::string_view bytes) {
-  const int code = options_.printer->send(bytes);
+  if (!printer_) return errors::deviceFault;
+  const int code = printer_->send(bytes);
   if (hungUpWhilePrinting_) throw TerminalHangup();
   return code;
 }
 
 int TerminalDevice::printerFinishJob() {
-  const int code = options_.printer->finish();
+  if (!printer_) return errors::deviceFault;
+  const int code = printer_->finish();
   if (hungUpWhilePrinting_) throw TerminalHangup();
   return code;
 }
 
-void TerminalDevice::printerCancelJob() { options_.printer->cancel(); }
+void TerminalDevice::printerCancelJob() {
+  if (printer_) printer_->cancel();
+}
 
 }  // namespace piptub

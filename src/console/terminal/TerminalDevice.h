@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,8 +31,10 @@ struct TerminalOptions {
   bool followResize = true;
   // Draw on the normal screen, so the last screen stays after the end.
   bool normalScreen = true;
-  // Where printer lines go; the system print spooler when empty.
-  std::unique_ptr<printer::PrinterPort> printer;
+  // Makes the printer that printer lines go to, given what tells it, while
+  // it keeps the program waiting, whether Esc was typed. Without it every
+  // printout ends in 25 device fault.
+  printer::PrinterMaker makePrinter;
   // SIGHUP and SIGTERM noted by the program, which the device raises as a
   // TerminalHangup at its next wait; none when null.
   const terminal::HangupSignal* hangupSignal = nullptr;
@@ -107,6 +110,7 @@ class TerminalDevice : public ConsoleDevice {
   bool escapeTyped();
 
   TerminalOptions options_;
+  std::unique_ptr<printer::PrinterPort> printer_;  // none when no maker was given
   int inputFd_;
   int outputFd_;
   int inputFlags_ = -1;   // as found, to put back at the end

@@ -23,9 +23,18 @@ void presentQuietly(ConsoleScreen& console) {
   }
 }
 
+// The program ended by a hang-up. A terminal that went away without a signal
+// (closed under the program, its input at an end) ends it as the SIGHUP a
+// hang-up brings would: with the same status, 129 where SIGHUP is ignored.
+int hungUp(terminal::HangupSignal& hangupSignal) {
+  hangupSignal.takeAsHangup();
+  return 128 + hangupSignal.received();
+}
+
 }  // namespace
 
-int runOnTerminal(const char* programName, const std::function<void(ConsoleScreen&)>& program) {
+int runOnTerminal(const char* programName, const std::function<void(ConsoleScreen&)>& program,
+                  const printer::PrinterMaker& makePrinter) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "%s: standard input and output must be a terminal\n", programName);
     return 1;
@@ -47,13 +56,14 @@ int runOnTerminal(const char* programName, const std::function<void(ConsoleScree
     TerminalOptions options;
     options.programName = programName;
     options.hangupSignal = &hangupSignal;
+    options.makePrinter = makePrinter;
     TerminalDevice device(std::move(options));
     ConsoleScreen console(device);
     try {
       program(console);
       console.present();
     } catch (const TerminalHangup&) {
-      status = 1;
+      status = hungUp(hangupSignal);
     } catch (const std::exception& error) {
       presentQuietly(console);
       message = error.what();
@@ -73,7 +83,7 @@ int runOnTerminal(const char* programName, const std::function<void(ConsoleScree
       device.close();
     }
   } catch (const TerminalHangup&) {
-    status = 1;
+    status = hungUp(hangupSignal);
   } catch (const std::exception& error) {
     message = error.what();
     status = 1;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "console/ConsoleScreen.h"
+#include "console/printer/PrinterPort.h"
 
 namespace piptub {
 
@@ -13,7 +14,10 @@ namespace piptub {
 // after a signal at the start of the row below the screen. Returns the exit
 // status. SIGHUP and SIGTERM, like a terminal that goes away, reach the
 // program as a TerminalHangup at its next wait; once it has unwound, the
-// signal ends the process as it would have at once.
-int runOnTerminal(const char* programName, const std::function<void(ConsoleScreen&)>& program);
+// signal ends the process as it would have at once, and a terminal gone
+// without a signal ends it as SIGHUP would (status 129). Printer lines go to the
+// printer `makePrinter` makes; without it every printout ends in 25.
+int runOnTerminal(const char* programName, const std::function<void(ConsoleScreen&)>& program,
+                  const printer::PrinterMaker& makePrinter = {});
 
 }  // namespace piptub

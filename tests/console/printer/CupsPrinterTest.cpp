@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
-#include <memory>
+#include <string>
+#include <vector>
 
 #include "console/Failure.h"
 #include "console/printer/PlainTextJob.h"
+#include "console/printer/PrinterFixture.h"
 #include "support/FaultProxy.h"
 #include "support/PdfPrintout.h"
 #include "support/PrivatePrintServer.h"
@@ -16,21 +16,6 @@
 
 namespace piptub::printer {
 namespace {
-
-// The spooler backend against a CUPS server of the test's own. The state of
-// the destination is looked up at every line, so a fault shows at the line
-// where it was made.
-class CupsPrinterTest : public ::testing::Test {
- protected:
-  static CupsPrinter::Settings everyLine() {
-    CupsPrinter::Settings settings;
-    settings.stateInterval = std::chrono::milliseconds(0);
-    return settings;
-  }
-
-  PrivatePrintServer server;
-  CupsPrinter printer{everyLine()};
-};
 
 TEST_F(CupsPrinterTest, APrintoutIsOneRawJobByteForByte) {
   const std::string lines[] = {"\x1B" "x1\r\n", "line \xB0\xDB\r\n", "\r\n", "\f\r\n"};
@@ -62,92 +47,6 @@ TEST_F(CupsPrinterTest, AJobGoesByTheTitleItsPrintoutBeganWith) {
   EXPECT_EQ(jobs[0].title, "JOB.DAT entry 2");
   EXPECT_EQ(jobs[1].title, "PIPTUB");
   EXPECT_EQ(jobs[2].title, "PIPTUB");
-}
-
-TEST_F(CupsPrinterTest, AnAbandonedPrintoutLeavesNoJob) {
-  ASSERT_EQ(printer.send("one\r\n"), 0);
-  printer.cancel();
-  EXPECT_EQ(printer.finish(), 0);  // nothing open: nothing to hand over
-  ASSERT_EQ(printer.send("two\r\n"), 0);
-  ASSERT_EQ(printer.finish(), 0);
-  ASSERT_TRUE(server.waitUntilIdle());
-  EXPECT_EQ(server.printed(), "two\r\n");
-  EXPECT_EQ(server.allJobs(), 1);
-}
-
-TEST_F(CupsPrinterTest, NoServerNoDestinationOrNoLibraryIsADeviceFault) {
-  {
-    server.stop();
-    EXPECT_EQ(printer.send("one\r\n"), errors::deviceFault);
-    server.start();
-    EXPECT_EQ(printer.send("one\r\n"), 0);
-    printer.cancel();
-  }
-  {
-    ASSERT_EQ(server.command("lpadmin -x Test"), 0);
-    EXPECT_EQ(printer.send("one\r\n"), errors::deviceFault);
-  }
-  {
-    CupsPrinter::Settings settings;
-    settings.libraryName = "libcups-not-here.so.2";
-    CupsPrinter without(settings);
-    EXPECT_EQ(without.send("one\r\n"), errors::deviceFault);
-    EXPECT_EQ(without.finish(), 0);
-  }
-}
-
-TEST_F(CupsPrinterTest, PrinterOrLpdestNamesTheQueue) {
-  const std::string other = (server.folder() / "other.prn").string();
-  const std::string ppd = (server.folder() / "etc" / "passthrough.ppd").string();
-  ASSERT_EQ(server.command("touch '" + other + "' && lpadmin -p Other -E -v 'file://" + other + "' -P '" + ppd + "'"),
-            0);
-  for (const char* variable : {"PRINTER", "LPDEST"}) {
-    ::setenv(variable, "Other", 1);
-    ASSERT_EQ(printer.send(std::string(variable) + "\r\n"), 0);
-    ASSERT_EQ(printer.finish(), 0);
-    ASSERT_TRUE(server.waitUntilIdle());
-    ::unsetenv(variable);
-    std::ifstream in(other, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(variable) + "\r\n");
-  }
-  EXPECT_EQ(server.printed(), "");  // nothing went to the default queue
-}
-
-TEST_F(CupsPrinterTest, AQueueThatRejectsJobsTimesOutUntilItAcceptsAgain) {
-  ASSERT_EQ(printer.send("one\r\n"), 0);
-  ASSERT_EQ(server.command("cupsreject Test"), 0);
-  EXPECT_EQ(printer.send("two\r\n"), errors::deviceTimeout);
-  EXPECT_EQ(printer.send("two\r\n"), errors::deviceTimeout);
-  ASSERT_EQ(server.command("cupsaccept Test"), 0);
-  ASSERT_EQ(printer.send("two\r\n"), 0);
-  ASSERT_EQ(printer.finish(), 0);
-  ASSERT_TRUE(server.waitUntilIdle());
-  EXPECT_EQ(server.printed(), "one\r\ntwo\r\n");
-}
-
-TEST_F(CupsPrinterTest, OutOfPaperAndAStoppedPrinterAreToldOnceAndTheSpoolerHoldsTheJob) {
-  // A job that fails for want of paper leaves the reason on the printer
-  // until the next job that prints.
-  server.setFault("media-empty-error");
-  ASSERT_EQ(server.command("echo x | lp -o raw"), 0);
-  ASSERT_TRUE(server.waitFor("lpstat -l -p Test | grep -q 'Alerts: media-empty'"));
-  server.setFault("");
-  ASSERT_EQ(server.command("cancel -a Test"), 0);
-  ASSERT_TRUE(server.waitUntilIdle());
-
-  EXPECT_EQ(printer.send("one\r\n"), errors::outOfPaper);
-  ASSERT_EQ(printer.send("one\r\n"), 0);  // after the user's key the printout goes on
-  ASSERT_EQ(printer.finish(), 0);
-  ASSERT_TRUE(server.waitUntilIdle());
-  EXPECT_EQ(server.printed(), "one\r\n");
-
-  ASSERT_EQ(server.command("cupsdisable Test"), 0);
-  EXPECT_EQ(printer.send("two\r\n"), errors::deviceTimeout);
-  ASSERT_EQ(printer.send("two\r\n"), 0);
-  ASSERT_EQ(printer.finish(), 0);  // the spooler holds it
-  ASSERT_EQ(server.command("cupsenable Test"), 0);
-  ASSERT_TRUE(server.waitUntilIdle());
-  EXPECT_EQ(server.printed(), "two\r\n");
 }
 
 // An office printer: a queue whose driver makes pages (cups-filters' Generic
@@ -263,47 +162,6 @@ TEST_F(OfficeQueueTest, TheRawOptionOrAQueueWithoutADriverGetsTheRawBytes) {
   EXPECT_EQ(plainJobs[0].format, "application/vnd.cups-raw");
 }
 
-// A server that takes the connection and never answers.
-class SilentServerTest : public ::testing::Test {
- protected:
-  SilentServerTest() {
-    ::setenv("CUPS_SERVER", silent.socket().c_str(), 1);
-    ::unsetenv("PRINTER");
-    ::unsetenv("LPDEST");
-  }
-
-  using Clock = std::chrono::steady_clock;
-  static double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-  }
-
-  SilentServer silent;
-};
-
-TEST_F(SilentServerTest, AWaitEndsInATimeoutAtTheAnswerLimit) {
-  CupsPrinter::Settings settings;
-  settings.answerLimit = std::chrono::milliseconds(1000);
-  CupsPrinter printer(settings);
-  for (int attempt = 0; attempt < 2; ++attempt) {  // and again after the user's key
-    const auto start = Clock::now();
-    EXPECT_EQ(printer.send("one\r\n"), errors::deviceTimeout);
-    EXPECT_GE(secondsSince(start), 1.0);
-    EXPECT_LT(secondsSince(start), 2.5);
-  }
-}
-
-TEST_F(SilentServerTest, EscTypedDuringTheWaitEndsItAtOnce) {
-  CupsPrinter::Settings settings;
-  settings.answerLimit = std::chrono::seconds(60);
-  const auto start = Clock::now();
-  int asked = 0;
-  settings.escapeTyped = [&] { return ++asked, Clock::now() - start > std::chrono::milliseconds(500); };
-  CupsPrinter printer(settings);
-  EXPECT_EQ(printer.send("one\r\n"), errors::deviceTimeout);
-  EXPECT_LT(secondsSince(start), 1.0);  // within a slice of the keyboard interval
-  EXPECT_GE(asked, 2);  // the keyboard was looked at while it waited
-}
-
 // The server stops answering after the lines went in: handing the printout
 // over times out, and once it answers again the same call gives one whole job.
 // (Each call reads CUPS_SERVER afresh, so pointing it at a silent server
@@ -330,7 +188,7 @@ TEST_F(CupsPrinterTest, AServerThatStopsAnsweringTimesOutAndTheRetryGivesOneJob)
 // after the job the server cannot be reached (CUPS_SERVER, read afresh at
 // each call, names a silent one by then): the job stays in doubt and the
 // printout ends in 24. Sent again once the server answers, the printout is
-// found printed: no second job.
+// found whole and let print: no second job.
 TEST_F(CupsPrinterTest, ARetryAfterAnAnswerThatNeverCameFindsThePrintoutPrintedAndSendsNoSecondCopy) {
   FaultProxy proxy(FaultProxy::Upstream::unixSocket(server.socket()));
   SilentServer silent;
@@ -349,59 +207,12 @@ TEST_F(CupsPrinterTest, ARetryAfterAnAnswerThatNeverCameFindsThePrintoutPrintedA
   ::setenv("CUPS_SERVER", proxy.address().c_str(), 1);
   proxy.set(FaultProxy::Fault::passAll());
   EXPECT_EQ(late.finish(), 0);
-  EXPECT_EQ(proxy.requestLines(), std::vector<std::string>{"POST /jobs/ HTTP/1.1"});  // it only asked
+  // It only asked about the job and released it: nothing went to the queue.
+  EXPECT_EQ(proxy.requestLines(), (std::vector<std::string>{"POST /jobs/ HTTP/1.1", "POST /jobs/ HTTP/1.1"}));
   ASSERT_TRUE(server.waitUntilIdle());
   EXPECT_EQ(server.printed(), "one\r\n");
   ASSERT_EQ(server.jobs("Test").size(), 1u);
   EXPECT_EQ(server.jobs("Test")[0].state, IPP_JSTATE_COMPLETED);
-}
-
-// A printout whose document went and got no answer, given up by an Esc or a
-// hang-up, while the program then ends without the printout abandoned (as
-// at a hang-up): the job made for it is left in doubt when the printer ends.
-class PrinterEndTest : public CupsPrinterTest {
- protected:
-  PrinterEndTest() { ::setenv("CUPS_SERVER", proxy.address().c_str(), 1); }
-
-  std::unique_ptr<CupsPrinter> printerWithAJobInDoubt() {
-    CupsPrinter::Settings settings;
-    settings.answerLimit = std::chrono::milliseconds(1000);
-    settings.stateInterval = std::chrono::hours(1);
-    settings.escapeTyped = [this] { return proxy.requests() >= 5; };  // once the document is on its way
-    auto inDoubt = std::make_unique<CupsPrinter>(settings);
-    proxy.set(FaultProxy::Fault::neverAnswer(5));
-    EXPECT_EQ(inDoubt->send("one\r\n"), 0);
-    EXPECT_EQ(inDoubt->finish(), errors::deviceTimeout);
-    return inDoubt;
-  }
-
-  FaultProxy proxy{FaultProxy::Upstream::unixSocket(server.socket())};
-};
-
-TEST_F(PrinterEndTest, APrintoutInDoubtWhenTheProgramEndsLeavesNoJob) {
-  auto inDoubt = printerWithAJobInDoubt();
-  proxy.set(FaultProxy::Fault::passAll());
-  inDoubt.reset();
-  EXPECT_TRUE(server.waitUntilIdle()) << "a job is still waiting";
-  const auto jobs = server.jobs("Test");
-  ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED);
-  EXPECT_EQ(server.printed(), "");
-}
-
-// A server that keeps sending its answer ever so slowly (here the
-// cancel's, a byte every 0.3 s: over a minute) would hold the clean-up, and
-// the program's end, for as long as it trickles.
-TEST_F(PrinterEndTest, TheEndWaitsForTheCleanUpNoLongerThanTheAnswerLimit) {
-  auto inDoubt = printerWithAJobInDoubt();
-  proxy.set(FaultProxy::Fault::trickleAnswer(1, std::chrono::milliseconds(300)));
-  inDoubt->cancel();  // abandoned: its job is cancelled on the printer's own thread
-  const auto start = std::chrono::steady_clock::now();
-  inDoubt.reset();
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_TRUE(proxy.struck());  // the clean-up was under way
-  EXPECT_GE(took, std::chrono::milliseconds(900));
-  EXPECT_LT(took, std::chrono::milliseconds(2500));
 }
 
 }  // namespace

@@ -97,6 +97,10 @@ DefaultAuthType None
   Allow localhost
 </Location>
 <Policy default>
+  # Every job's name and user show to every user, as to root, so that a test
+  # run by an ordinary user sees the jobs of the others it makes.
+  JobPrivateAccess all
+  JobPrivateValues none
   <Limit All>
     Order deny,allow
   </Limit>
