@@ -20,6 +20,8 @@ ObjectReading readCalendarObject(const IcalLibrary& ical, std::string_view text,
   reading.kind = ObjectReading::Kind::todo;
   reading.todo = entryFromTodo(ical, todos.front(), now);
   reading.state = stateOf(ical, todos.front());
+  if (icalproperty* uid = ical.firstProperty(todos.front(), ICAL_UID_PROPERTY))
+    if (const char* value = ical.uidOf(uid)) reading.uid = value;
   return reading;
 }
 

@@ -27,6 +27,7 @@ struct ObjectReading {
   Kind kind = Kind::notCalendar;
   TodoEntry todo;
   TodoState state = TodoState::open;
+  std::string uid;      // todo: its UID, empty when it has none
   TextProblem problem;  // unreadable, notCalendar: the line and why
 };
 

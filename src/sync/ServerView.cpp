@@ -94,7 +94,7 @@ caldav::ServerOutcome viewServer(caldav::CalendarCollection& collection, const c
       } else if (!item.data) {
         unread(item.href, "the server gave no calendar data for it");
       } else if (std::string why = mapping.unreadable(*item.data); !why.empty()) {
-        unread(item.href, "not iCalendar (" + why + ")");
+        unread(item.href, why);
       } else {
         if (item.etag.empty()) item.etag = listedTags[item.href];
         if (std::optional<KnownTodo> todo = knownTodo(item, mapping)) todos[item.href] = std::move(*todo);

@@ -238,7 +238,12 @@ class Runner {
         return;
       }
     }
-    const std::string text = mapping_.applied(data, entry);
+    const std::optional<std::string> applied = mapping_.applied(data, entry);
+    if (!applied) {
+      leave(action, "its to-do on the server cannot be read, so it is left as it is");
+      return;
+    }
+    const std::string& text = *applied;
     if (!succeeded(action, store_.replace(known.href, text, etag))) return;
     const std::optional<TodoReading> reading = mapping_.read(text);
     pair(known.href, etag, entry, reading ? todoHash(*reading) : std::string());

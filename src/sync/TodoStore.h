@@ -48,8 +48,9 @@ class TodoMapping {
   virtual std::string newTodo(const TaskEntry& entry, const std::string& uid) const = 0;
   // The entry a to-do's iCalendar text stands for; none when it holds no to-do.
   virtual std::optional<TodoReading> read(const std::string& text) const = 0;
-  // The to-do's text with `entry` applied, keeping what the entry does not hold.
-  virtual std::string applied(const std::string& text, const TaskEntry& entry) const = 0;
+  // The to-do's text with `entry` applied, keeping what the entry does not
+  // hold; none when the to-do cannot be read, which is then left as it is.
+  virtual std::optional<std::string> applied(const std::string& text, const TaskEntry& entry) const = 0;
 };
 
 }  // namespace piptub::sync

@@ -31,7 +31,7 @@ class LineMapping : public TodoMapping {
                         c == std::string::npos ? std::string() : text.substr(b + 1, c - b - 1)};
     return reading;
   }
-  std::string applied(const std::string& text, const TaskEntry& e) const override {
+  std::optional<std::string> applied(const std::string& text, const TaskEntry& e) const override {
     const auto b = text.find('|', text.find('|') + 1);
     return e.job + "|" + e.comments[0] + text.substr(b);
   }

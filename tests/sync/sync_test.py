@@ -905,9 +905,69 @@ class HttpsTest(unittest.TestCase):
         self.assertEqual(Client(self.server, "jobs").open_summaries(), ["Job 1"])
 
 
+class CalendarProgramsTodosTest(SyncTest):
+    """To-dos as other calendar programs write them (the proxy adds their
+    lines to what the real server gives, since a server may refuse to store
+    them): a property the mapping does not read refuses nothing; one it
+    reads that cannot be read leaves that to-do alone, named, and never costs
+    the entry paired with it."""
+
+    @staticmethod
+    def with_lines(uid, *lines):
+        """An answer's rewrite that adds `lines` to the to-do of UID `uid`."""
+        added = b"".join(b"\r\n" + line.encode() for line in lines)
+        return lambda request, answer: answer.replace(f"UID:{uid}".encode(), f"UID:{uid}".encode() + added)
+
+    def odd_server(self, *rewrites):
+        proxy, url = self.through_proxy()
+
+        def rewrite(request, answer):
+            for each in rewrites:
+                answer = each(request, answer)
+            return answer
+        proxy.rewrite = {"REPORT": rewrite, "GET": rewrite}
+        return url
+
+    def test_an_odd_property_refuses_nothing_and_an_unreadable_due_only_its_to_do(self):
+        here = self.machine()
+        self.server.put(f"{self.server.path(self.name)}odd.ics", todo_text("With odd properties", uid="odd-1",
+                                                                       extra=[("due", datetime.date(2027, 2, 3))]))
+        bad = f"{self.server.path(self.name)}bad.ics"
+        self.server.put(bad, todo_text("With a bad due", uid="bad-1"))
+        url = self.odd_server(self.with_lines("odd-1", "LAST-MOD:20261201T090000Z", "PRIORITY:", "DTSTART:not a time"),
+                              self.with_lines("bad-1", "DUE:20271345T250000Z"))
+        result = self.synced(here, expect=(1,), url=url)
+        self.assertIn(bad.encode() + b": its to-do cannot be read", result.stderr)
+        self.assertEqual([(e[0], e[2]) for e in here.entries()], [("With odd properties", "020327")])
+        # Named again on the next sync, and nothing doubled or written.
+        before = self.server.items(self.name)
+        result = self.synced(here, expect=(1,), url=url)
+        self.assertIn(bad.encode() + b": its to-do cannot be read", result.stderr)
+        self.assertEqual(counts(result), (0, 0, 0, 0, 0))
+        self.assertEqual(self.server.items(self.name), before)
+        self.assertEqual([(e[0], e[2]) for e in here.entries()], [("With odd properties", "020327")])
+
+    def test_a_paired_to_do_made_unreadable_keeps_its_entry_and_is_not_written(self):
+        here = self.machine()
+        here.write(record("Job 1"), record("Job 2"))
+        self.synced(here)
+        # Another program changes Job 2's to-do into one with a DUE that is no date.
+        self.client.change("Job 2", location="elsewhere")
+        href, _, todo, _ = self.client.find("Job 2")
+        url = self.odd_server(self.with_lines(str(todo["uid"]), "DUE:20271345T250000Z"))
+        before = self.server.items(self.name)[href]
+        # The entry is edited here; its to-do cannot take the change.
+        here.write(record("Job 1"), record("Job 2", comments=("edited here",)))
+        for _ in range(2):
+            result = self.synced(here, expect=(1,), url=url)
+            self.assertIn(href.encode(), result.stderr)
+            self.assertEqual(self.server.items(self.name)[href], before)
+            self.assertEqual([(e[0], e[5]) for e in here.entries()], [("Job 1", ""), ("Job 2", "edited here")])
+
+
 # The tests that hold for any server run against Xandikos too.
 both_servers = [EachKindOfChangeTest, ListingTest, FullWorkFileTest, FirstSyncTest, SafetyStopTest,
-                RandomRoundsTest, FaultTest, HostileListingTest, WriteOrderTest]
+                RandomRoundsTest, FaultTest, HostileListingTest, WriteOrderTest, CalendarProgramsTodosTest]
 for test_class in both_servers:
     name = test_class.__name__ + "OnXandikos"
     globals()[name] = type(name, (test_class,), {"server_class": XandikosServer})
