@@ -104,7 +104,7 @@ TEST_F(FrozenServerTest, AnAbandonedPrintoutPrintsNothingOnceTheServerWakes) {
     settings.answerLimit = 1000ms;
     settings.stateInterval = std::chrono::hours(1);
     settings.escapeTyped = [&] {
-      if (!frozen && proxy.struck()) {  // the document's answer is held: the server has it whole
+      if (!frozen && serverTookTheDocument(proxy)) {
         server.freeze();
         frozen = true;
       }
