@@ -20,10 +20,13 @@ scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # A new build folder is made without the tests and benchmarks, whose
-# libraries only scripts/test.sh installs; one made by it keeps them.
+# libraries only scripts/test.sh installs; one made by it keeps them. The
+# programs are compiled as scripts/test.sh compiles them, warnings stopping
+# the build, so that the test command run afterwards in the same folder
+# builds only the tests and benchmarks, not the programs once more.
 settings=()
 if [[ ! -f build/CMakeCache.txt ]]; then
-  settings=(-G Ninja -DPIPTUB_TESTS=OFF -DPIPTUB_BENCHMARKS=OFF)
+  settings=(-G Ninja -DPIPTUB_TESTS=OFF -DPIPTUB_BENCHMARKS=OFF -DPIPTUB_WERROR=ON)
 fi
 
 cmake -S . -B build "${settings[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

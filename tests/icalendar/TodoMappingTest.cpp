@@ -210,6 +210,13 @@ TEST_F(TodoMappingTest, EachToDoGivesItsEntry) {
       // Summaries.
       {"35 characters", created + "SUMMARY:" + std::string(35, 'x') + "\r\n",
        fields(std::string(35, 'x'), "12-01-2026", "", "")},
+      {"35 characters with blanks, whole", created + "SUMMARY:Call the landlord about the heating\r\n",
+       fields("Call the landlord about the heating", "12-01-2026", "", "")},
+      {"36 characters with blanks, broken between words",
+       created + "SUMMARY:Call the landlord about the heating!\r\n",
+       fields("Call the landlord about the", "12-01-2026", "", "", {"heating!"})},
+      {"a blank after the 35th character", created + "SUMMARY:Call the landlord about the heating now\r\n",
+       fields("Call the landlord about the heating", "12-01-2026", "", "", {"now"})},
       {"longer: broken between words, the rest a comment",
        created + "SUMMARY:Call the landlord about the broken heating in flat 4\r\nDESCRIPTION:urgent\r\n",
        fields("Call the landlord about the broken", "12-01-2026", "", "", {"heating in flat 4", "urgent"})},

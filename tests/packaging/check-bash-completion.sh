@@ -5,9 +5,10 @@
 # completions), and checks what is offered: the options each program's own
 # --help names, after --list, --due and --export-ical the work files (.DAT
 # in any case) and folders, after --import-ical the iCalendar files (.ics)
-# and folders and then the work files, after --sync and its URL the work
-# files, --sync-accept-empty, --sync-keep with its side and --sync-make
-# (not its name), nothing else.
+# and folders and then the work files, after --sync and its URL (with or
+# without colons, at which bash cuts words) the work files,
+# --sync-accept-empty, --sync-keep with its side and --sync-make (not its
+# name), nothing else.
 #
 # Usage: check-bash-completion.sh COMPLETIONS_DIR PIPTUB TUB_INFO
 #        check-bash-completion.sh --data-dirs DIRS PIPTUB TUB_INFO
@@ -26,7 +27,7 @@ loader=/usr/share/bash-completion/bash_completion
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home" "$work/files/OLD"
+mkdir -p "$work/home" "$work/files/OLD" "$work/files/2027:Q1"
 if [[ $1 == --data-dirs ]]; then
   data_dirs=$2
   shift 2
@@ -39,18 +40,47 @@ fi
 piptub=$1
 tub_info=$2
 touch "$work/files/JOB.DAT" "$work/files/work.dat" "$work/files/Notes.txt" "$work/files/OLD/X.Dat" \
-  "$work/files/tasks.ics" "$work/files/OLD/Year.ICS"
+  "$work/files/tasks.ics" "$work/files/OLD/Year.ICS" "$work/files/2027:Q1/PLAN.DAT"
 
 # The words bash offers at the end of LINE, sorted, one a line: the
 # completion is loaded on demand, as at a first Tab in an interactive shell.
+# The line is cut into COMP_WORDS as bash cuts it: at blanks, and around each
+# run of the characters in COMP_WORDBREAKS (":" and "=" among them), outside
+# quotes; so "https://host/" is the three words "https", ":" and "//host/".
+# The words offered replace the text after the last of those characters, as
+# readline inserts them: after "a:b/" they begin with "b/".
 offered() {
   (cd "$work/files" &&
     HOME=$work/home BASH_COMPLETION_USER_DIR= XDG_DATA_HOME=$work/home XDG_DATA_DIRS=$data_dirs \
       bash --norc --noprofile -c '
         . "$1" || exit 3
         line=$2
-        read -ra COMP_WORDS <<<"$line"
-        [[ $line == *" " ]] && COMP_WORDS+=("")
+        COMP_WORDS=()
+        word= kind= quote= quotes=\"$(printf "\\047")
+        for ((i = 0; i < ${#line}; i++)); do
+          c=${line:i:1}
+          if [[ -n $quote ]]; then
+            word+=$c
+            [[ $c == "$quote" ]] && quote=
+          elif [[ $c == [[:space:]] ]]; then
+            [[ -n $kind ]] && COMP_WORDS+=("$word")
+            word= kind=
+          elif [[ $quotes == *"$c"* || $COMP_WORDBREAKS != *"$c"* ]]; then
+            [[ $kind == break ]] && { COMP_WORDS+=("$word"); word=; }
+            [[ $quotes == *"$c"* ]] && quote=$c
+            word+=$c kind=word
+          else
+            [[ $kind == word ]] && { COMP_WORDS+=("$word"); word=; }
+            word+=$c kind=break
+          fi
+        done
+        # The word at the cursor: what follows the last blank or break.
+        if [[ -z $kind ]]; then
+          COMP_WORDS+=("") current=
+        else
+          COMP_WORDS+=("$word")
+          [[ $kind == word ]] && current=$word || current=
+        fi
         COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
         COMP_LINE=$line
         COMP_POINT=${#line}
@@ -58,8 +88,8 @@ offered() {
         binding=$(complete -p "${COMP_WORDS[0]}")
         [[ $binding =~ -F\ ([^ ]+) ]] || exit 5
         COMPREPLY=()
-        "${BASH_REMATCH[1]}" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}" 2>/dev/null
-        ((${#COMPREPLY[@]} == 0)) || printf "%s\n" "${COMPREPLY[@]}" | sort
+        "${BASH_REMATCH[1]}" "${COMP_WORDS[0]}" "$current" "${COMP_WORDS[COMP_CWORD - 1]}" 2>/dev/null
+        ((${#COMPREPLY[@]} == 0)) || printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort
       ' check "$loader" "$1") || fail "completing '$1' failed"
 }
 
@@ -91,28 +121,43 @@ expect "piptub --e" "--export-ical"
 expect "tub-info --" "$tub_info_options"
 expect "tub-info " "$tub_info_options"
 for option in --list --due --export-ical; do
-  expect "piptub $option " $'JOB.DAT\nOLD\nwork.dat'
+  expect "piptub $option " $'2027:Q1\nJOB.DAT\nOLD\nwork.dat'
 done
 expect "piptub --list w" "work.dat"
 expect "piptub --due OLD/" "OLD/X.Dat"
-expect "piptub --import-ical " $'OLD\ntasks.ics'
+expect "piptub --import-ical " $'2027:Q1\nOLD\ntasks.ics'
 expect "piptub --import-ical OLD/" "OLD/Year.ICS"
-expect "piptub --import-ical tasks.ics " $'JOB.DAT\nOLD\nwork.dat'
+expect "piptub --import-ical tasks.ics " $'2027:Q1\nJOB.DAT\nOLD\nwork.dat'
 expect "piptub --import-ical tasks.ics JOB.DAT " ""
 expect "piptub --export-ical JOB.DAT " ""
-expect "piptub --sync https://host/cal/ " $'--sync-accept-empty\n--sync-keep\n--sync-make\nJOB.DAT\nOLD\nwork.dat'
-expect "piptub --sync https://host/cal/ --s" $'--sync-accept-empty\n--sync-keep\n--sync-make'
-expect "piptub --sync https://host/cal/ JOB.DAT " $'--sync-accept-empty\n--sync-keep\n--sync-make'
-expect "piptub --sync https://host/cal/ --sync-accept-empty " $'--sync-keep\n--sync-make\nJOB.DAT\nOLD\nwork.dat'
-expect "piptub --sync https://host/cal/ --sync-keep " $'both\nhere\nthere'
-expect "piptub --sync https://host/cal/ --sync-keep t" "there"
-expect "piptub --sync https://host/cal/ --sync-keep here JOB.DAT --s" $'--sync-accept-empty\n--sync-make'
-expect "piptub --sync https://host/cal/ JOB.DAT --sync-keep both --sync-accept-empty " "--sync-make"
-expect "piptub --sync https://host/ --sync-make " ""
-expect "piptub --sync https://host/ --sync-make Jobs " $'--sync-accept-empty\n--sync-keep\nJOB.DAT\nOLD\nwork.dat'
-expect "piptub --sync https://host/ --sync-make Jobs JOB.DAT --sync-keep here --sync-accept-empty " ""
+# The server's or the collection's URL as users type it, with the colons
+# bash cuts words at (after the scheme, before a port) and without any.
+for url in https://cal.example.org/dav/me/jobs/ https://cal.example.org:8443/dav/me/jobs/ http://[::1]:5232/me/jobs/ cal/; do
+  expect "piptub --sync $url " $'--sync-accept-empty\n--sync-keep\n--sync-make\n2027:Q1\nJOB.DAT\nOLD\nwork.dat'
+  expect "piptub --sync $url J" "JOB.DAT"
+  expect "piptub --sync $url --s" $'--sync-accept-empty\n--sync-keep\n--sync-make'
+  expect "piptub --sync $url JOB.DAT " $'--sync-accept-empty\n--sync-keep\n--sync-make'
+  expect "piptub --sync $url --sync-accept-empty " $'--sync-keep\n--sync-make\n2027:Q1\nJOB.DAT\nOLD\nwork.dat'
+  expect "piptub --sync $url --sync-accept-empty w" "work.dat"
+  expect "piptub --sync $url --sync-keep " $'both\nhere\nthere'
+  expect "piptub --sync $url --sync-keep t" "there"
+  expect "piptub --sync $url --sync-keep here JOB.DAT --s" $'--sync-accept-empty\n--sync-make'
+  expect "piptub --sync $url JOB.DAT --sync-keep both --sync-accept-empty " "--sync-make"
+  expect "piptub --sync $url --sync-make " ""
+  expect "piptub --sync $url --sync-make Jobs " $'--sync-accept-empty\n--sync-keep\n2027:Q1\nJOB.DAT\nOLD\nwork.dat'
+  expect "piptub --sync $url --sync-make Jobs JOB.DAT --sync-keep here --sync-accept-empty " ""
+  expect "piptub --sync-list $url " ""
+done
+# The URL itself is the user's to type.
+expect "piptub --sync " ""
+expect "piptub --sync https:" ""
+expect "piptub --sync https://cal.example.org:" ""
 expect "piptub --sync-list " ""
-expect "piptub --sync-list https://host/ " ""
+# A work file in a folder whose name has a colon: the words offered replace
+# what follows the colon.
+expect "piptub --list 2027:Q1/" "Q1/PLAN.DAT"
+expect "piptub --sync https://cal.example.org/dav/ 2027:Q1/" "Q1/PLAN.DAT"
+expect "piptub --import-ical tasks.ics 2027:Q1/" "Q1/PLAN.DAT"
 expect "piptub --help " ""
 expect "piptub --list JOB.DAT " ""
 expect "piptub JOB" ""

@@ -98,6 +98,9 @@ TEST_F(AddTaskTest, FieldBoundaries) {
   const Run runs[] = {
       {"35 characters", std::string(35, 'j') + "\r\r\rn\r", std::string(35, 'J'), "", ""},
       {"36 characters then 3", std::string(36, 'j') + "\r" + "abc\r\r\rn\r", "ABC", "", ""},
+      {"35 characters with blanks", "call the landlord about the heating\r\r\rn\r",
+       "CALL THE LANDLORD ABOUT THE HEATING", "", ""},
+      {"36 characters with blanks then 3", "call the landlords about the heating\rabc\r\r\rn\r", "ABC", "", ""},
       {"due 06...", "x\r063095\r\rn\r", "X", "063095", ""},
       {"due 13... refused", "x\r133095\r063095\r\rn\r", "X", "063095", ""},
       {"due 0A refused", "x\r0a\r7\r\rn\r", "X", "7", ""},

@@ -175,11 +175,17 @@ TEST_F(KeptOnHangupTest, TheCommentsWalkThroughKeepsTheCommentsReplacedSoFar) {
       {"after an E, at the next entry", "4ENEW\r\r\r\r\r", newOld + two},
       {"after an E, at the end-of-file banner", "4ENEW\r\r\r\r\r\r", newOld + two},
       {"after an E, at a printer message for the next sheet", "4ENEW\r\r\r\r\rP", newOld + two, true},
+      {"the first E, no row ended yet", "4\rEN1", ""},
+      {"one new row ended, the second half typed", "4\rEN1\rN", old + line({"TWO", "12-02-2026", "", "", "", "N1"})},
+      {"one new row ended empty, the second half typed", "4\rE\rN", old + line({"TWO", "12-02-2026"})},
       {"two new rows ended, the third half typed", "4\rEN1\rN2\rN",
        old + line({"TWO", "12-02-2026", "", "", "", "N1", "N2"})},
-      {"the first E, no row ended yet", "4\rEN1", ""},
+      {"four new rows ended, the last half typed", "4\rEN1\rN2\rN3\rN4\rN",
+       old + line({"TWO", "12-02-2026", "", "", "", "N1", "N2", "N3", "N4"})},
+      {"after an Esc, one row ended again", "4\rEN1\rN2\r\x1B" "A\rN",
+       old + line({"TWO", "12-02-2026", "", "", "", "A"})},
       {"an E done, the next one with no row ended", "4ENEW\r\r\r\r\rEX", newOld + two},
-      {"after an Esc in the new comments", "4ENEW\r\x1B", ""},
+      {"after an Esc in the new comments, a row ended before it", "4ENEW\r\x1B", ""},
   };
   for (const auto& item : cases) {
     SCOPED_TRACE(item.what);
