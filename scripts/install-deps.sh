@@ -39,9 +39,9 @@ program_packages=(
 # mount a FAT image for saves on a stick (the test skips where FUSE cannot
 # be used); desktop-file-utils, appstream and bash-completion to check the
 # desktop entry, the metainfo and the shell completion; strace to watch the
-# system calls of a real save; radicale for the sync tests' calendar
-# server, openssl to make the certificates of its https tests, xandikos
-# for a second calendar server the tests of finding a collection start.
+# system calls of a real save; radicale and xandikos for the sync tests'
+# two calendar servers (the tests of finding a collection start Xandikos
+# too), openssl to make the certificates of its https tests.
 test_packages=(
   libgtest-dev
   libgmock-dev
@@ -61,8 +61,8 @@ test_packages=(
   bash-completion
   strace
   radicale
-  openssl
   xandikos
+  openssl
 )
 
 # To build the Debian package (dpkg-buildpackage wants build-essential) and

@@ -1,5 +1,9 @@
 #include "caldav/CalendarCollection.h"
 
+#include <cctype>
+
+#include "caldav/MemberHref.h"
+
 namespace piptub::caldav {
 namespace {
 
@@ -11,12 +15,16 @@ const std::string factsBody =
     R"(<d:prop><d:resourcetype/><c:supported-calendar-component-set/><d:sync-token/><cs:getctag/></d:prop>)"
     R"(</d:propfind>)";
 
-const std::string everythingBody =
+const std::string todoTagsBody =
     R"(<?xml version="1.0" encoding="utf-8"?>)"
     R"(<c:calendar-query xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav">)"
-    R"(<d:prop><d:getetag/><c:calendar-data/></d:prop>)"
+    R"(<d:prop><d:getetag/></d:prop>)"
     R"(<c:filter><c:comp-filter name="VCALENDAR"><c:comp-filter name="VTODO"/></c:comp-filter></c:filter>)"
     R"(</c:calendar-query>)";
+
+const std::string memberTagsBody =
+    R"(<?xml version="1.0" encoding="utf-8"?>)"
+    R"(<d:propfind xmlns:d="DAV:"><d:prop><d:resourcetype/><d:getetag/><d:getcontenttype/></d:prop></d:propfind>)";
 
 std::string escapedXml(const std::string& text) {
   std::string escaped;
@@ -31,19 +39,32 @@ std::string escapedXml(const std::string& text) {
   return escaped;
 }
 
-std::string syncBody(const std::string& token) {
-  return R"(<?xml version="1.0" encoding="utf-8"?>)"
-         R"(<d:sync-collection xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav">)"
-         "<d:sync-token>" + escapedXml(token) + "</d:sync-token><d:sync-level>1</d:sync-level>"
-         R"(<d:prop><d:getetag/><c:calendar-data/></d:prop></d:sync-collection>)";
+std::string multigetBody(const std::vector<std::string>& hrefs) {
+  std::string body = R"(<?xml version="1.0" encoding="utf-8"?>)"
+                     R"(<c:calendar-multiget xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav">)"
+                     R"(<d:prop><d:getetag/><c:calendar-data/></d:prop>)";
+  for (const std::string& href : hrefs) body += "<d:href>" + escapedXml(href) + "</d:href>";
+  return body + "</c:calendar-multiget>";
 }
 
-// The path part of an href the server may give as a whole URL.
-std::string pathOf(const std::string& href) {
-  const auto scheme = href.find("://");
-  if (scheme == std::string::npos) return href;
-  const auto slash = href.find('/', scheme + 3);
-  return slash == std::string::npos ? "/" : href.substr(slash);
+// Whether a member's content type names a kind of item other than to-dos
+// ("text/calendar; component=vevent"), as some servers tell in a listing.
+bool namesOtherComponent(const std::optional<std::string>& contentType) {
+  if (!contentType) return false;
+  std::string type;
+  for (char c : *contentType)
+    if (c != ' ' && c != '"') type += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto at = type.find("component=");
+  if (at == std::string::npos) return false;
+  return type.compare(at + 10, 5, "vtodo") != 0;
+}
+
+// An href that names no member of the collection: nothing goes out for it.
+ServerOutcome outsideCollection(const std::string& href) {
+  ServerOutcome outcome;
+  outcome.kind = ServerOutcome::Kind::refused;
+  outcome.problem = href + " is not inside the collection, so nothing is sent there";
+  return outcome;
 }
 
 }  // namespace
@@ -71,10 +92,14 @@ CalendarCollection::CalendarCollection(HttpSession& http, const XmlLibrary& xml,
   const auto scheme = url_.find("://");
   const auto slash = scheme == std::string::npos ? std::string::npos : url_.find('/', scheme + 3);
   origin_ = slash == std::string::npos ? url_ : url_.substr(0, slash);
-  path_ = slash == std::string::npos ? "/" : url_.substr(slash);
+  path_ = pathOnServer(origin_, "/", slash == std::string::npos ? "/" : url_.substr(slash)).value_or("/");
+  if (path_.back() != '/') path_ += '/';
 }
 
-std::string CalendarCollection::urlOf(const std::string& href) const { return origin_ + pathOf(href); }
+std::string CalendarCollection::urlOf(const std::string& href) const {
+  const std::optional<std::string> member = memberHref(origin_, path_, href);
+  return member ? origin_ + *member : std::string();
+}
 
 std::string CalendarCollection::hrefFor(const std::string& name) const { return path_ + name; }
 
@@ -91,10 +116,11 @@ ServerOutcome CalendarCollection::facts(CollectionFacts& facts) {
   const DavResponse& self = multistatus->responses.front();
   // New items go under the collection's path as the server spells it (a
   // user "me@example.org" may come back as "me%40example.org"), so that
-  // their hrefs are the ones the server's listings give.
-  if (std::string path = pathOf(self.href); !path.empty() && path.front() == '/') {
-    if (path.back() != '/') path += '/';
-    path_ = path;
+  // their hrefs are the ones the server's listings give; a spelling that
+  // names another path is not taken.
+  if (std::optional<std::string> path = pathOnServer(origin_, path_, self.href)) {
+    if (path->back() != '/') *path += '/';
+    if (samePath(*path, path_)) path_ = *path;
   }
   facts.isCalendar = self.isCalendar;
   facts.holdsTodos = self.holdsTodos.value_or(true);
@@ -103,27 +129,29 @@ ServerOutcome CalendarCollection::facts(CollectionFacts& facts) {
   return outcome;
 }
 
-ServerOutcome CalendarCollection::report(const std::string& body, CollectionListing& listing, bool changesOnly,
-                                         HttpAnswer* answerOut) {
-  HttpAnswer answer = http_.request("REPORT", url_, {xmlContent, "Depth: 1"}, body);
+ServerOutcome CalendarCollection::listing(std::string_view method, const std::string& body,
+                                          CollectionListing& listing) {
+  const HttpAnswer answer = http_.request(method, url_, {xmlContent, "Depth: 1"}, body);
   ServerOutcome outcome = outcomeOf(answer);
-  if (answerOut) *answerOut = answer;
   if (!outcome.ok()) return outcome;
   const auto multistatus = readMultistatus(xml_, answer.body);
   if (!multistatus) {
     outcome.kind = ServerOutcome::Kind::refused;
-    outcome.problem = "the server's answer to REPORT is no WebDAV multistatus";
+    outcome.problem = "the server's answer to " + std::string(method) + " is no WebDAV multistatus";
     return outcome;
   }
-  listing = CollectionListing{};
-  listing.changesOnly = changesOnly;
-  listing.syncToken = multistatus->syncToken.value_or("");
   for (const DavResponse& response : multistatus->responses) {
-    const std::string href = pathOf(response.href);
-    if (href.empty() || href == path_ || href + "/" == path_) continue;  // the collection itself
+    const std::optional<std::string> path = pathOnServer(origin_, path_, response.href);
+    if (path && (samePath(*path, path_) || samePath(*path + "/", path_))) continue;  // the collection itself
+    const std::optional<std::string> member = memberHref(origin_, path_, response.href);
+    if (!member) {
+      listing.outside.push_back(response.href);
+      continue;
+    }
+    if (response.isCollection || namesOtherComponent(response.contentType)) continue;
     CollectionItem item;
-    item.href = href;
-    item.removed = response.status == 404;
+    item.href = *member;
+    item.status = response.status;
     item.etag = response.etag.value_or("");
     item.data = response.calendarData;
     listing.items.push_back(std::move(item));
@@ -131,20 +159,23 @@ ServerOutcome CalendarCollection::report(const std::string& body, CollectionList
   return outcome;
 }
 
-ServerOutcome CalendarCollection::everything(CollectionListing& listing) {
-  return report(everythingBody, listing, false, nullptr);
+ServerOutcome CalendarCollection::todoTags(CollectionListing& found) {
+  found = CollectionListing{};
+  ServerOutcome outcome = listing("REPORT", todoTagsBody, found);
+  if (outcome.ok() || outcome.kind == ServerOutcome::Kind::transport) return outcome;
+  found = CollectionListing{};
+  return listing("PROPFIND", memberTagsBody, found);
 }
 
-ServerOutcome CalendarCollection::changesSince(const std::string& token, CollectionListing& listing,
-                                               bool& tokenRefused) {
-  HttpAnswer answer;
-  ServerOutcome outcome = report(syncBody(token), listing, !token.empty(), &answer);
-  tokenRefused = !token.empty() && (answer.status == 403 || answer.status == 409) &&
-                 (namesInvalidSyncToken(xml_, answer.body) || answer.status == 409);
-  return outcome;
+ServerOutcome CalendarCollection::fetch(const std::vector<std::string>& hrefs, CollectionListing& found) {
+  found = CollectionListing{};
+  for (const std::string& href : hrefs)
+    if (urlOf(href).empty()) return outsideCollection(href);
+  return listing("REPORT", multigetBody(hrefs), found);
 }
 
 ServerOutcome CalendarCollection::get(const std::string& href, std::string& data, std::string& etag) {
+  if (urlOf(href).empty()) return outsideCollection(href);
   const HttpAnswer answer = http_.request("GET", urlOf(href), {"Accept: text/calendar"});
   ServerOutcome outcome = outcomeOf(answer);
   if (outcome.ok()) {
@@ -155,6 +186,7 @@ ServerOutcome CalendarCollection::get(const std::string& href, std::string& data
 }
 
 ServerOutcome CalendarCollection::create(const std::string& href, const std::string& data, std::string& etag) {
+  if (urlOf(href).empty()) return outsideCollection(href);
   const HttpAnswer answer = http_.request(
       "PUT", urlOf(href), {"Content-Type: text/calendar; charset=utf-8", "If-None-Match: *"}, data);
   ServerOutcome outcome = outcomeOf(answer);
@@ -177,6 +209,7 @@ ServerOutcome untagged() {
 }  // namespace
 
 ServerOutcome CalendarCollection::replace(const std::string& href, const std::string& data, std::string& etag) {
+  if (urlOf(href).empty()) return outsideCollection(href);
   if (etag.empty()) return untagged();
   const HttpAnswer answer = http_.request(
       "PUT", urlOf(href), {"Content-Type: text/calendar; charset=utf-8", "If-Match: " + etag}, data);
@@ -186,6 +219,7 @@ ServerOutcome CalendarCollection::replace(const std::string& href, const std::st
 }
 
 ServerOutcome CalendarCollection::remove(const std::string& href, const std::string& etag) {
+  if (urlOf(href).empty()) return outsideCollection(href);
   if (etag.empty()) return untagged();
   const HttpAnswer answer = http_.request("DELETE", urlOf(href), {"If-Match: " + etag});
   ServerOutcome outcome = outcomeOf(answer);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "caldav/DavXml.h"
@@ -33,24 +34,27 @@ struct CollectionFacts {
   std::string ctag;       // empty when it has no getctag
 };
 
-// An item of the collection as a listing gives it.
+// A member of the collection as a listing or a fetch gives it.
 struct CollectionItem {
-  std::string href;  // the server's path of the item
+  std::string href;  // the collection's path and the member's name
   std::string etag;
-  std::optional<std::string> data;  // its iCalendar text, when the listing carried it
-  bool removed = false;             // a sync report's "gone since the token"
+  std::optional<std::string> data;  // its iCalendar text, when fetched
+  int status = 200;                 // its own status there: 404 when it is gone, another error when not given
 };
 
 struct CollectionListing {
   std::vector<CollectionItem> items;
-  std::string syncToken;  // for the next report; empty when the server gave none
-  bool changesOnly = false;  // the items changed since a token, not the whole collection
+  // Hrefs the server named that are not members of the collection: another
+  // path, another server or no path at all. They are never fetched.
+  std::vector<std::string> outside;
 };
 
 // A CalDAV calendar collection (RFC 4791) as the sync sees it: a store that
 // lists its items with their version tags, gives, puts and deletes them, and
 // writes only over the version it names. Every write carries If-Match or
 // If-None-Match, so nothing another client wrote meanwhile is overwritten.
+// Only the collection's own members are ever requested (MemberHref.h): an
+// href of anything else is refused before a request goes out.
 class CalendarCollection {
  public:
   // `url` names the collection, ending in "/" or not.
@@ -58,11 +62,14 @@ class CalendarCollection {
 
   // PROPFIND of the collection itself.
   ServerOutcome facts(CollectionFacts& facts);
-  // Every to-do with its tag and data (REPORT calendar-query).
-  ServerOutcome everything(CollectionListing& listing);
-  // What changed since `token` (REPORT sync-collection); an empty token lists
-  // everything. `tokenRefused` is set when the server no longer knows it.
-  ServerOutcome changesSince(const std::string& token, CollectionListing& listing, bool& tokenRefused);
+  // Every to-do of the collection with its version tag, without its data
+  // (REPORT calendar-query for VTODO, so events cost nothing); a server
+  // that refuses the query is listed by PROPFIND, without the members whose
+  // type names another kind of item.
+  ServerOutcome todoTags(CollectionListing& listing);
+  // The data and tags of the members `hrefs` in one request (REPORT
+  // calendar-multiget); a member gone meanwhile comes back with status 404.
+  ServerOutcome fetch(const std::vector<std::string>& hrefs, CollectionListing& listing);
   ServerOutcome get(const std::string& href, std::string& data, std::string& etag);
   // Makes a new item; 412 when one exists under that href.
   ServerOutcome create(const std::string& href, const std::string& data, std::string& etag);
@@ -72,14 +79,17 @@ class CalendarCollection {
   // Deletes the version `etag` of the item; one already gone counts as deleted.
   ServerOutcome remove(const std::string& href, const std::string& etag);
 
+  // Whether `href` names a member of the collection.
+  bool holds(const std::string& href) const { return !urlOf(href).empty(); }
   // The href of a new item named `name` in the collection.
   std::string hrefFor(const std::string& name) const;
   const std::string& path() const { return path_; }
   const std::string& url() const { return url_; }
 
  private:
+  // The URL of a member; empty for an href that is no member.
   std::string urlOf(const std::string& href) const;
-  ServerOutcome report(const std::string& body, CollectionListing& listing, bool changesOnly, HttpAnswer* answerOut);
+  ServerOutcome listing(std::string_view method, const std::string& body, CollectionListing& listing);
 
   HttpSession& http_;
   const XmlLibrary& xml_;

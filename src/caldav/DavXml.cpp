@@ -52,6 +52,7 @@ int statusCode(const std::string& line) {
 void readProperties(const XmlLibrary& xml, const xmlNode* prop, DavResponse& response) {
   for (const xmlNode* node = prop->children; node; node = node->next) {
     if (is(node, dav, "resourcetype")) {
+      response.isCollection = child(node, dav, "collection") != nullptr;
       response.isCalendar = child(node, caldav, "calendar") != nullptr;
     } else if (is(node, caldav, "supported-calendar-component-set")) {
       bool todos = false;
@@ -67,6 +68,8 @@ void readProperties(const XmlLibrary& xml, const xmlNode* prop, DavResponse& res
       response.etag = trimmed(text(xml, node));
     } else if (is(node, caldav, "calendar-data")) {
       response.calendarData = text(xml, node);
+    } else if (is(node, dav, "getcontenttype")) {
+      response.contentType = trimmed(text(xml, node));
     } else if (is(node, calendarServer, "getctag")) {
       response.ctag = trimmed(text(xml, node));
     } else if (is(node, dav, "sync-token")) {
@@ -110,13 +113,6 @@ std::optional<DavMultistatus> readMultistatus(const XmlLibrary& xml, std::string
     result.responses.push_back(std::move(response));
   }
   return result;
-}
-
-bool namesInvalidSyncToken(const XmlLibrary& xml, std::string_view body) {
-  Document document{xml, parse(xml, body)};
-  if (!document.document) return false;
-  const xmlNode* root = xml.rootElement(document.document);
-  return is(root, dav, "error") && child(root, dav, "valid-sync-token") != nullptr;
 }
 
 }  // namespace piptub::caldav

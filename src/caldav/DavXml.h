@@ -13,11 +13,13 @@ namespace piptub::caldav {
 // properties this client asks for, as found in its propstat of status 200.
 struct DavResponse {
   std::string href;
-  int status = 200;  // the response's own status (404 for an item a sync report lists as removed)
+  int status = 200;  // the response's own status (404 for an item that is gone)
+  bool isCollection = false;        // resourcetype holds collection
   bool isCalendar = false;          // resourcetype holds CalDAV's calendar
   std::optional<bool> holdsTodos;   // supported-calendar-component-set names VTODO; unset without the property
   std::optional<std::string> etag;  // getetag
   std::optional<std::string> calendarData;
+  std::optional<std::string> contentType;  // getcontenttype
   std::optional<std::string> ctag;  // the calendar server's getctag
   std::optional<std::string> syncToken;
 };
@@ -29,9 +31,5 @@ struct DavMultistatus {
 
 // Reads a multistatus body; empty when it is no well-formed multistatus.
 std::optional<DavMultistatus> readMultistatus(const XmlLibrary& xml, std::string_view body);
-
-// Whether an error body names DAV:valid-sync-token, the precondition a server
-// gives for a sync token it no longer knows.
-bool namesInvalidSyncToken(const XmlLibrary& xml, std::string_view body);
 
 }  // namespace piptub::caldav

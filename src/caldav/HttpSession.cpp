@@ -51,29 +51,39 @@ std::size_t keepHeader(char* data, std::size_t size, std::size_t count, void* ta
   return size * count;
 }
 
-// Bytes that must move in each `silence` window for a transfer to count as
-// moving: a server that drips a byte now and then is as good as silent.
+// Bytes the server must send in each `silence` window for it to count as
+// answering: a server that drips a byte now and then is as good as silent.
 constexpr curl_off_t leastMove = 1024;
 
 // Watches a transfer from libcurl's progress calls (made at least once a
 // second): it ends the transfer at once when the user asks, and after
-// `silence` seconds in which fewer than `leastMove` bytes moved either way
-// (an answer that small has all come by then). (libcurl's own low-speed
-// limit waits some seconds longer once a request body is sent.)
+// `silence` seconds in which the server sent fewer than `leastMove` bytes
+// (an answer that small has all come by then). The wait is counted from the
+// last such move, or from the moment the request went out whole: while the
+// request's own body is still going out, each `leastMove` bytes of it count
+// as a move too. There is no limit on the whole request: a slow answer that
+// keeps coming is waited for however long it takes. (libcurl's own
+// low-speed limit counts the bytes sent as bytes that moved.)
 struct Watch {
   bool (*interrupted)();
   std::chrono::seconds silence;
   std::chrono::steady_clock::time_point lastMove = std::chrono::steady_clock::now();
-  curl_off_t moved = 0;  // bytes both ways at lastMove
+  curl_off_t down = 0, up = 0;  // bytes each way at lastMove
+  bool sentWhole = false;
   bool silent = false;
 };
 
-int watchTransfer(void* watched, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+int watchTransfer(void* watched, curl_off_t, curl_off_t down, curl_off_t upTotal, curl_off_t up) {
   auto& watch = *static_cast<Watch*>(watched);
   if (watch.interrupted && watch.interrupted()) return 1;
   const auto now = std::chrono::steady_clock::now();
-  if (down + up - watch.moved >= leastMove) {
-    watch.moved = down + up;
+  const bool sentWhole = up >= upTotal;
+  const bool moved = down - watch.down >= leastMove || (!sentWhole && up - watch.up >= leastMove) ||
+                     (sentWhole && !watch.sentWhole);
+  watch.sentWhole = sentWhole;
+  if (moved) {
+    watch.down = down;
+    watch.up = up;
     watch.lastMove = now;
   } else if (now - watch.lastMove >= watch.silence) {
     watch.silent = true;

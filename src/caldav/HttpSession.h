@@ -32,7 +32,7 @@ struct HttpAnswer {
 // ~/.netrc (or the file NETRC names), as for curl and git; nothing ever asks
 // for a password. TLS is verified against the system's certificates, or the
 // bundle CURL_CA_BUNDLE or SSL_CERT_FILE names. A request gives up after
-// `silence` seconds in which (next to) nothing moved, at once when
+// `silence` seconds in which the server sent (next to) nothing, at once when
 // `interrupted` says so, and when its answer grows past 64 MiB.
 class HttpSession {
  public:

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -54,12 +55,14 @@ void noteInterruption(int) {
 
 bool interrupted() { return interruption != 0; }
 
+// "3 of 20 items fetched" (or sent) on a terminal's standard error.
 struct Progress {
+  const char* done;
   bool shown = false;
-  void operator()(int done, int total) {
+  void operator()(int count, int total) {
     if (!isatty(STDERR_FILENO) || total < 2) return;
-    const std::string line = "\r" + std::string(name) + ": " + std::to_string(done) + " of " +
-                             std::to_string(total) + " items sent";
+    const std::string line = "\r" + std::string(name) + ": " + std::to_string(count) + " of " +
+                             std::to_string(total) + " items " + done;
     [[maybe_unused]] auto written = ::write(STDERR_FILENO, line.data(), line.size());
     shown = true;
   }
@@ -206,8 +209,8 @@ std::string workFileProblem(const std::string& workFile, const WorkFileChange& c
 // that says more than the file holds could make the next sync delete what
 // the file never got. False, with a message, when it cannot be written.
 bool keepState(const sync::PrivateFolder& folder, const std::string& stateName, const sync::StateReading& reading,
-               const std::string& collection, const sync::ServerView& view, sync::SyncOutcome& outcome,
-               Context& context) {
+               bool forgotPairs, const std::string& collection, const sync::ServerView& view, bool wrote,
+               sync::SyncOutcome& outcome, Context& context) {
   const sync::SyncState& state = reading.state;
   sync::SyncState next;
   next.generation = state.generation;
@@ -215,11 +218,19 @@ bool keepState(const sync::PrivateFolder& folder, const std::string& stateName, 
   // With something left undone the token and ctag stay as they were, so the
   // next sync hears again of what this one saw: a to-do left out of a full
   // work file has no pair to stand for it and would else not come up again.
-  next.syncToken = outcome.failures.empty() ? view.syncToken : state.syncToken;
-  next.ctag = outcome.failures.empty() ? view.ctag : state.ctag;
+  // So do members left unread: the next sync lists them again. After a
+  // write neither is kept: a token or ctag taken before this sync's writes
+  // says only that the collection is as it was then, and it comes back
+  // once others undo those writes (a server may derive both from the
+  // members alone), while the pairs say the writes are there. The next
+  // sync then lists the tags, which costs one request.
+  const bool complete = outcome.failures.empty() && view.problems.empty();
+  next.syncToken = wrote ? std::string() : complete ? view.syncToken : state.syncToken;
+  next.ctag = wrote ? std::string() : complete ? view.ctag : state.ctag;
   next.pairs = std::move(outcome.pairs);
-  // A damaged state is replaced even when nothing changed.
-  if (next.pairs == state.pairs && next.syncToken == state.syncToken && next.ctag == state.ctag &&
+  // A damaged state is replaced even when nothing changed, as is one that
+  // named hrefs outside the collection.
+  if (!forgotPairs && next.pairs == state.pairs && next.syncToken == state.syncToken && next.ctag == state.ctag &&
       next.collection == state.collection && reading.kind != sync::StateReading::Kind::lost)
     return true;
   if (int code = sync::writeState(folder, stateName, next)) {
@@ -276,9 +287,32 @@ int runCalendarSync(const Request& request, Context& context) {
     stateReading.state = sync::SyncState{};
     stateReading.state.generation = generation;
   }
+  // A pair whose href lies outside the collection (a listing of an older
+  // version took it from a server) is forgotten: nothing is sent there.
+  const bool forgotPairs = std::erase_if(stateReading.state.pairs, [&collection](const sync::PairRecord& record) {
+                             return !collection.holds(record.href);
+                           }) > 0;
+
   sync::ServerView view;
-  if (ServerOutcome outcome = sync::viewServer(collection, facts, state, mapping, view); !outcome.ok())
-    return fail(caldav::serverProblem(request.source, outcome));
+  Progress fetching{"fetched"};
+  const ServerOutcome listed = sync::viewServer(collection, facts, state, mapping, view,
+                                                [&fetching](int done, int total) { fetching(done, total); });
+  fetching.clear();
+  if (!listed.ok()) return fail(caldav::serverProblem(request.source, listed));
+  for (const std::string& problem : view.problems)
+    context.err << name << ": " << collection.url() << ": " << problem << '\n';
+
+  // Nothing new on either side: the server as the last sync left it and
+  // every entry as it was then. Nothing is read or mapped.
+  // The state takes the new token, if any.
+  if (view.unchanged && !forgotPairs && view.problems.empty() && sync::unchangedSince(contents.entries, state.pairs)) {
+    sync::SyncOutcome nothing;
+    nothing.pairs = state.pairs;
+    const bool kept = keepState(stateFolder, stateName, stateReading, false, collection.url(), view, false, nothing,
+                                context);
+    context.out << sync::summaryLine(fileName, nothing.counts) << '\n';
+    return kept ? exitStatus::done : exitStatus::someFailed;
+  }
 
   const std::vector<sync::EntryView> entryViews = sync::entryViews(contents.entries, mapping);
   const sync::Plan plan = sync::planSync(entryViews, sync::todoViews(view.todos), state.pairs, keepOf(request.keep));
@@ -287,8 +321,10 @@ int runCalendarSync(const Request& request, Context& context) {
   if (!request.acceptEmpty)
     if (std::string stop = sync::safetyStop(plan, state, view, entryViews, fileName, request.source); !stop.empty())
       return fail(stop);
+  if (ServerOutcome outcome = sync::fetchForUpdates(collection, plan, view.todos); !outcome.ok())
+    return fail(caldav::serverProblem(request.source, outcome));
 
-  Progress progress;
+  Progress progress{"sent"};
   sync::CollectionStore store(collection);
   sync::SyncOutcome outcome = sync::carryOut(plan, contents.entries, view.todos, state.pairs, store, mapping,
                                              [&progress](int done, int total) { progress(done, total); });
@@ -303,8 +339,9 @@ int runCalendarSync(const Request& request, Context& context) {
       return fail(workFileError(fileName, code, location, errorMeaning(code)) +
                   " The work file is as it was; the next sync takes up the rest.");
   }
-  int status = outcome.failures.empty() ? exitStatus::done : exitStatus::someFailed;
-  if (!keepState(stateFolder, stateName, stateReading, collection.url(), view, outcome, context))
+  int status = outcome.failures.empty() && view.problems.empty() ? exitStatus::done : exitStatus::someFailed;
+  if (!keepState(stateFolder, stateName, stateReading, forgotPairs, collection.url(), view, store.wrote, outcome,
+                 context))
     status = exitStatus::someFailed;
   context.out << sync::summaryLine(fileName, outcome.counts) << '\n';
   return status;

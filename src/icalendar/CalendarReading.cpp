@@ -8,8 +8,9 @@
 #include <set>
 
 #include "icalendar/CalendarText.h"
-#include "workfile/DateArithmetic.h"
 #include "icalendar/ContentLines.h"
+#include "icalendar/VcalendarLines.h"
+#include "workfile/DateArithmetic.h"
 
 namespace piptub::icalendar {
 namespace {
@@ -24,16 +25,6 @@ bool sameLetters(std::string_view text, std::string_view upper) {
   for (std::size_t at = 0; at < text.size(); ++at)
     if (std::toupper(static_cast<unsigned char>(text[at])) != upper[at]) return false;
   return true;
-}
-
-std::string upperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string valueOf(std::string_view line) {
-  const std::size_t colon = line.find(':');
-  return colon == std::string_view::npos ? std::string() : std::string(line.substr(colon + 1));
 }
 
 TextProblem problemAt(int line, std::string_view problem) { return {line, printableText(problem, longestShown)}; }
@@ -58,8 +49,15 @@ std::vector<PlacedLine> placedLines(std::vector<ContentLine> lines, int& todoCou
   for (ContentLine& line : lines) {
     PlacedLine one{line.line, std::move(line.text), {}, -1, false};
     one.name = nameOf(one.text);
+    // A component's name as libical reads it, without the blanks some programs leave after it.
+    if (one.name == "BEGIN" || one.name == "END") {
+      std::string kind = upperCaseOf(rawValueOf(one.text));
+      kind.erase(0, kind.find_first_not_of(" \t"));
+      kind.erase(kind.find_last_not_of(" \t") + 1);
+      one.text = one.name + ":" + kind;
+    }
     if (one.name == "BEGIN") {
-      open.push_back(upperCase(valueOf(one.text)));
+      open.push_back(upperCaseOf(rawValueOf(one.text)));
       if (open.size() == 2 && open[0] == "VCALENDAR" && open[1] == "VTODO") ++todoCount;
     } else if (one.name == "END") {
       if (!open.empty()) open.pop_back();
@@ -78,7 +76,7 @@ std::optional<TextProblem> structureProblem(const std::vector<PlacedLine>& lines
   std::vector<std::string> open;
   for (const PlacedLine& line : lines) {
     if (line.name != "BEGIN" && line.name != "END") continue;
-    const std::string kind = upperCase(valueOf(line.text));
+    const std::string kind = upperCaseOf(rawValueOf(line.text));
     if (line.name == "BEGIN") {
       open.push_back(kind);
     } else if (open.empty()) {
@@ -113,6 +111,7 @@ void prepareLines(std::vector<PlacedLine>& lines, std::vector<TextProblem>& note
     // (Some programs write quoted-printable into iCalendar 2.0 too.)
     bool unreadable = false;
     line.text = fromVcalendar(line.text, unreadable);
+    line.name = nameOf(line.text);
     if (line.name == "X-LIC-ERROR") {
       line.text = std::string(keptPrefix) + line.text;
       line.kept = true;
@@ -374,7 +373,11 @@ ParsedCalendar parseCalendar(const IcalLibrary& ical, std::string_view text) {
   if (text.substr(0, byteOrderMark.size()) == byteOrderMark) text.remove_prefix(byteOrderMark.size());
   int todoCount = 0;
   std::vector<PlacedLine> lines = placedLines(contentLinesOf(text), todoCount);
-  std::string_view first = lines.empty() ? std::string_view() : std::string_view(lines.front().text);
+  // (Blank lines before the calendar, which some programs write, are none of its content.)
+  std::size_t start = 0;
+  for (; start < lines.size() && lines[start].text.find_first_not_of(" \t") == std::string::npos; ++start)
+    lines[start].text.clear();
+  std::string_view first = start < lines.size() ? std::string_view(lines[start].text) : std::string_view();
   while (!first.empty() && (first.back() == ' ' || first.back() == '\t')) first.remove_suffix(1);
   if (!sameLetters(first, "BEGIN:VCALENDAR"))
     return refused(1, "not iCalendar: it does not begin with BEGIN:VCALENDAR");

@@ -32,8 +32,9 @@ struct ParsedCalendar {
 // Reads iCalendar text as calendar programs write it (RFC 5545: UTF-8, CR LF
 // line ends, though LF or CR alone are taken too, and a byte-order mark
 // allowed; vCalendar 1.0 with its quoted-printable values and character
-// sets too). Refused whole: text that does not begin with BEGIN:VCALENDAR,
-// holds a NUL byte, ends inside a component or ends one it did not begin.
+// sets too). Refused whole: text that does not begin with BEGIN:VCALENDAR
+// (after any blank lines), holds a NUL byte, ends inside a component or ends
+// one it did not begin.
 // A property nothing here reads never refuses anything, whatever its name
 // or value: what libical cannot read of it is kept beside (as a property of
 // the same name) for a to-do that is written back, and libical's notes

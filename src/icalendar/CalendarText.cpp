@@ -136,6 +136,46 @@ std::string calendarTextOf(std::string_view cp437) {
   return text;
 }
 
+// A control character's picture is U+2400 and its code: E2 90 80 to E2 90 9F.
+constexpr std::string_view pictureLead = "\xe2\x90";
+constexpr unsigned char firstPicture = 0x80;
+
+std::string markTextOf(std::string_view cp437) {
+  std::string text;
+  text.reserve(cp437.size());
+  for (char byte : cp437) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value < 32) {
+      text += pictureLead;
+      text += static_cast<char>(firstPicture + value);
+    } else {
+      text += cp437::glyphUtf8(value);
+    }
+  }
+  return text;
+}
+
+std::string fieldTextOfMark(std::string_view utf8) {
+  std::string field;
+  for (std::size_t start = 0;;) {
+    std::size_t at = utf8.find(pictureLead, start);
+    while (at != std::string_view::npos &&
+           (at + 2 >= utf8.size() || static_cast<unsigned char>(utf8[at + 2]) < firstPicture ||
+            static_cast<unsigned char>(utf8[at + 2]) >= firstPicture + 32))
+      at = utf8.find(pictureLead, at + 1);
+    field += fieldTextOf(utf8.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start)).bytes;
+    if (at == std::string_view::npos) return field;
+    field += static_cast<char>(static_cast<unsigned char>(utf8[at + 2]) - firstPicture);
+    start = at + 3;
+  }
+}
+
+std::string withControlsAsSpaces(std::string cp437) {
+  for (char& byte : cp437)
+    if (static_cast<unsigned char>(byte) < 32) byte = ' ';
+  return cp437;
+}
+
 FieldText fieldTextOf(std::string_view utf8) {
   FieldText field;
   field.bytes.reserve(utf8.size());

@@ -12,6 +12,18 @@ namespace piptub::icalendar {
 // inside the quotes of a hand-made file) as spaces, as the printouts have them.
 std::string calendarTextOf(std::string_view cp437);
 
+// Field text as the export's own X-PIPTUB- properties hold it: as
+// calendarTextOf makes it, but each byte below 32 (a Tab or an Esc typed
+// into the task) as its picture, U+2400 to U+241F, so that it comes back.
+std::string markTextOf(std::string_view cp437);
+
+// The text of such a property made field text again: as fieldTextOf makes
+// it, but each of those pictures its byte.
+std::string fieldTextOfMark(std::string_view utf8);
+
+// What the rest of a to-do keeps of field text: its bytes below 32 as spaces.
+std::string withControlsAsSpaces(std::string cp437);
+
 // Calendar text made into field text, with where each byte came from.
 struct FieldText {
   std::string bytes;  // code page 437

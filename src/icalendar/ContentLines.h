@@ -6,8 +6,8 @@
 
 // The content lines of a calendar text (RFC 5545 3.1) as calendar programs
 // really write them, before libical reads them: the line ends any program
-// uses, folding, and the older vCalendar 1.0 (quoted-printable values in
-// their own character set) made iCalendar text.
+// uses, folding (and the soft line breaks of vCalendar 1.0's
+// quoted-printable values), and the parts of a line.
 namespace piptub::icalendar {
 
 // One content line, unfolded, with the line of the text it starts on (from 1).
@@ -24,6 +24,16 @@ std::vector<ContentLine> contentLinesOf(std::string_view text);
 // A content line's name: what comes before its first ";" or ":", in upper case.
 std::string nameOf(std::string_view line);
 
+// The parameters of a content line, each as the text has it ("CHARSET=UTF-8").
+std::vector<std::string> parametersOf(std::string_view line);
+
+// Whether a parameter says the value is quoted-printable (vCalendar 1.0:
+// "ENCODING=QUOTED-PRINTABLE", or "QUOTED-PRINTABLE" alone).
+bool isQuotedPrintable(std::string_view parameter);
+
+// Text in upper case (ASCII letters only), as names are compared.
+std::string upperCaseOf(std::string_view text);
+
 // Where a content line's value begins: after the colon that ends its name
 // and parameters (a parameter value in double quotes may hold colons);
 // the line's size when it has no such colon.
@@ -39,13 +49,6 @@ bool isPropertyName(std::string_view name);
 // (\\ \; \, \n \N) left out, so that the character after it stays as it is
 // written ("\:" is ":"), where libical would make it a space.
 std::string withSoundEscapes(std::string_view value);
-
-// A vCalendar 1.0 content line as iCalendar: a quoted-printable value
-// decoded, a value in another character set (CHARSET) made UTF-8 and both
-// escaped as iCalendar text, without those parameters; "NEEDS ACTION" as
-// STATUS NEEDS-ACTION. Other lines as they are. Sets `unreadable` when a
-// value names no character set the C library knows, or is not in it.
-std::string fromVcalendar(const std::string& line, bool& unreadable);
 
 // The lines as one text for libical, CR LF after each, every line longer
 // than libical reads in one go folded: its parser looks for the end of a

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <array>
 #include <optional>
+#include <tuple>
 
 #include "icalendar/CalendarReading.h"
 #include "icalendar/CalendarText.h"
@@ -26,6 +28,9 @@ constexpr std::size_t datedLength = 10;
 constexpr const char* datedMark = "X-PIPTUB-DATED";
 constexpr const char* dueMark = "X-PIPTUB-DUE";
 constexpr const char* referenceMark = "X-PIPTUB-REFERENCE";
+constexpr const char* taskMark = "X-PIPTUB-TASK";
+constexpr const char* commentsMark = "X-PIPTUB-COMMENTS";
+constexpr const char* spareMark = "X-PIPTUB-SPARE";
 
 bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
@@ -187,16 +192,46 @@ std::vector<std::pair<std::size_t, std::size_t>> piecesOf(const std::string& lin
 // from them (X-PIPTUB-DATED, -DUE, -REFERENCE), so that they are told apart
 // from comment lines that read the same. A to-do with any of them is
 // marked: it has X-PIPTUB-DATED always, the others exactly when the entry
-// had those fields.
+// had those fields. Beside those, what the rest of the to-do cannot hold:
+// the task and the comment lines as they stand when one holds a byte below
+// 32 (a Tab or an Esc typed into the task), which SUMMARY and DESCRIPTION
+// hold as spaces (X-PIPTUB-TASK, X-PIPTUB-COMMENTS, a line for each), and
+// the spare field when it is not empty (X-PIPTUB-SPARE).
 struct Marks {
   bool marked = false;
-  std::optional<std::string> dated, due, reference;
+  std::optional<std::string> dated, due, reference, task, spare;
+  std::optional<std::array<std::string, commentLines>> comments;
 };
 
-std::optional<std::string> markOf(const IcalLibrary& ical, icalcomponent* todo, std::string_view name) {
+// A mark's text as the to-do has it (UTF-8, line breaks as LF).
+std::optional<std::string> markTextIn(const IcalLibrary& ical, icalcomponent* todo, std::string_view name) {
   icalproperty* property = xPropertyOf(ical, todo, name);
   if (!property) return std::nullopt;
-  return fieldTextOf(readablePart(textValue(ical.xValueOf(property)))).bytes;
+  return withLineFeeds(readablePart(textValue(ical.xValueOf(property))));
+}
+
+std::optional<std::string> markOf(const IcalLibrary& ical, icalcomponent* todo, std::string_view name) {
+  std::optional<std::string> text = markTextIn(ical, todo, name);
+  if (text) text = fieldTextOfMark(*text);
+  return text;
+}
+
+// The comment lines as X-PIPTUB-COMMENTS holds them, one per line; nothing
+// unless it has all five.
+std::optional<std::array<std::string, commentLines>> commentsMarkOf(const IcalLibrary& ical, icalcomponent* todo) {
+  const std::optional<std::string> text = markTextIn(ical, todo, commentsMark);
+  if (!text) return std::nullopt;
+  std::array<std::string, commentLines> lines;
+  std::size_t line = 0, start = 0;
+  for (;; ++line) {
+    const std::size_t end = text->find('\n', start);
+    if (line == commentLines) return std::nullopt;
+    lines[line] = fieldTextOfMark(std::string_view(*text).substr(start, end == std::string::npos ? end : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (line + 1 != commentLines) return std::nullopt;
+  return lines;
 }
 
 Marks marksOf(const IcalLibrary& ical, icalcomponent* todo) {
@@ -204,6 +239,9 @@ Marks marksOf(const IcalLibrary& ical, icalcomponent* todo) {
   marks.dated = markOf(ical, todo, datedMark);
   marks.due = markOf(ical, todo, dueMark);
   marks.reference = markOf(ical, todo, referenceMark);
+  marks.task = markOf(ical, todo, taskMark);
+  marks.comments = commentsMarkOf(ical, todo);
+  marks.spare = markOf(ical, todo, spareMark);
   marks.marked = marks.dated || marks.due || marks.reference;
   if (marks.dated && marks.dated->size() > datedLength) marks.dated.reset();
   if (marks.due && (marks.due->empty() || marks.due->size() > dueLength)) marks.due.reset();
@@ -307,7 +345,7 @@ std::optional<std::string> takeLastLine(std::vector<TextLine>& described, std::s
                                         const std::string* wanted, std::size_t longest) {
   if (described.empty() || !startsWith(described.back().text.bytes, prefix)) return std::nullopt;
   std::string text = described.back().text.bytes.substr(prefix.size());
-  if (wanted ? text != *wanted : text.empty() || text.size() > longest) return std::nullopt;
+  if (wanted ? text != withControlsAsSpaces(*wanted) : text.empty() || text.size() > longest) return std::nullopt;
   described.pop_back();
   return text;
 }
@@ -340,6 +378,20 @@ void readDueAndReference(const IcalLibrary& ical, icalcomponent* todo, const Mar
   } else if (!marks.marked) {
     if (auto text = takeLastLine(described, referencePrefix, nullptr, referenceLength)) entry.reference = *text;
   }
+}
+
+// The task and the comment lines as the marks hold them, bytes below 32
+// included, while the rest of the to-do still reads the same (with spaces
+// for those bytes); the spare field as its mark holds it.
+void readExactFields(const Marks& marks, TaskEntry& entry) {
+  if (marks.task && withControlsAsSpaces(*marks.task) == entry.job) entry.job = *marks.task;
+  if (marks.comments) {
+    bool same = true;
+    for (std::size_t line = 0; line < commentLines; ++line)
+      same = same && withControlsAsSpaces((*marks.comments)[line]) == entry.comments[line];
+    if (same) entry.comments = *marks.comments;
+  }
+  if (marks.spare) entry.spare = *marks.spare;
 }
 
 // The lines into the five comment lines; what does not fit is cut, and the
@@ -398,6 +450,7 @@ Reading readTodo(const IcalLibrary& ical, icalcomponent* todo, std::time_t now) 
   const std::size_t cutEnd = described.empty() ? 0 : described.back().descriptionAt + described.back().sourceLength;
   for (TextLine& line : described) lines.push_back(std::move(line));
   fillComments(lines, description, cutEnd, reading);
+  readExactFields(marks, entry);
   return reading;
 }
 
@@ -443,18 +496,31 @@ void addDescription(const IcalLibrary& ical, icalcomponent* todo, const std::str
   if (!description.empty()) ical.addProperty(todo, ical.newDescription(description.c_str()));
 }
 
+bool holdsControls(std::string_view field) { return withControlsAsSpaces(std::string(field)) != field; }
+
 // The export's marks for an entry's fields as they stand, in place of any the to-do had.
 void setMarks(const IcalLibrary& ical, icalcomponent* todo, const TaskEntry& entry) {
-  const std::pair<const char*, const std::string*> marks[] = {
-      {datedMark, &entry.dated}, {dueMark, &entry.due}, {referenceMark, &entry.reference}};
-  for (const auto& [name, field] : marks) {
+  std::string comments;
+  bool commentControls = false;
+  for (std::size_t line = 0; line < commentLines; ++line) {
+    comments += (line > 0 ? "\n" : "") + markTextOf(entry.comments[line]);
+    commentControls = commentControls || holdsControls(entry.comments[line]);
+  }
+  // (The date entered always, even empty: its mark says the export wrote the to-do.)
+  const std::tuple<const char*, std::string, bool> marks[] = {
+      {datedMark, markTextOf(entry.dated), true},
+      {dueMark, markTextOf(entry.due), !entry.due.empty()},
+      {referenceMark, markTextOf(entry.reference), !entry.reference.empty()},
+      {taskMark, markTextOf(entry.job), holdsControls(entry.job)},
+      {commentsMark, comments, commentControls},
+      {spareMark, markTextOf(entry.spare), !entry.spare.empty()}};
+  for (const auto& [name, text, written] : marks) {
     while (icalproperty* old = xPropertyOf(ical, todo, name)) {
       ical.removeProperty(todo, old);
       ical.freeProperty(old);
     }
-    // (The date entered always, even empty: its mark says the export wrote the to-do.)
-    if (field->empty() && field != &entry.dated) continue;
-    icalproperty* mark = ical.newX(calendarTextOf(*field).c_str());
+    if (!written) continue;
+    icalproperty* mark = ical.newX(text.c_str());
     ical.setXName(mark, name);
     ical.addProperty(todo, mark);
   }

@@ -26,7 +26,10 @@
 // X-PIPTUB-DATED (always), X-PIPTUB-DUE and X-PIPTUB-REFERENCE (when not
 // empty), so that reading it back can tell them from comment lines that
 // read "Reference: ..." or "Due-Date: ...", and the date entered is the same
-// in every time zone. From a to-do back to an entry the same read backwards
+// in every time zone; X-PIPTUB-TASK and X-PIPTUB-COMMENTS when the task or a
+// comment line holds a byte below 32 (a Tab typed into the task), which
+// SUMMARY and DESCRIPTION hold as spaces, and X-PIPTUB-SPARE when the spare
+// field is not empty. From a to-do back to an entry the same read backwards
 // (see entryFromTodo). Nothing here reads or writes files.
 namespace piptub::icalendar {
 
@@ -125,7 +128,9 @@ struct TodoEntry {
 // such last lines are the export's: X-PIPTUB-REFERENCE is the reference,
 // X-PIPTUB-DUE the due text while DUE still gives the date it names (a DUE
 // changed elsewhere wins), and a last line that reads the same as a field
-// it has no mark for is a comment.
+// it has no mark for is a comment. The task and the comment lines are
+// those of X-PIPTUB-TASK and X-PIPTUB-COMMENTS while SUMMARY and DESCRIPTION
+// read the same with spaces for their bytes below 32.
 // Characters as fieldTextOf makes them; line breaks inside SUMMARY become
 // spaces. A to-do without SUMMARY takes its task from the first line of
 // DESCRIPTION, the comments from the rest (one the export marked has an

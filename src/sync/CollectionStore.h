@@ -14,17 +14,26 @@ class CollectionStore : public TodoStore {
   explicit CollectionStore(caldav::CalendarCollection& collection) : collection_(collection) {}
 
   StoreOutcome create(const std::string& href, const std::string& data, std::string& etag) override {
+    wrote = true;
     return outcome(collection_.create(href, data, etag));
   }
   StoreOutcome replace(const std::string& href, const std::string& data, std::string& etag) override {
+    wrote = true;
     return outcome(collection_.replace(href, data, etag));
   }
   StoreOutcome remove(const std::string& href, const std::string& etag) override {
+    wrote = true;
     return outcome(collection_.remove(href, etag));
   }
   StoreOutcome get(const std::string& href, std::string& data, std::string& etag) override {
-    return outcome(collection_.get(href, data, etag));
+    const caldav::ServerOutcome result = collection_.get(href, data, etag);
+    if (result.kind == caldav::ServerOutcome::Kind::refused && result.status == 404)
+      return {StoreOutcome::Kind::gone, result.problem};
+    return outcome(result);
   }
+  // Whether a write was tried (one whose answer was lost may have been made).
+  bool wrote = false;
+
   std::string hrefFor(const std::string& uid) const override {
     // The UID's hash part names the item: it is made of hex digits only.
     return collection_.hrefFor(uid.substr(0, uid.find('@')) + ".ics");

@@ -23,6 +23,11 @@ std::optional<TodoReading> IcalMapping::read(const std::string& text) const {
     if (const char* value = ical_.uidOf(uid)) reading.uid = value;
   return reading;
 }
+std::string IcalMapping::unreadable(const std::string& text) const {
+  const icalendar::ParsedCalendar parsed = icalendar::parseCalendar(ical_, text);
+  if (parsed.root) return {};
+  return parsed.line ? "line " + std::to_string(parsed.line) + ": " + parsed.problem : parsed.problem;
+}
 std::string IcalMapping::applied(const std::string& text, const TaskEntry& entry) const {
   const icalendar::ParsedCalendar parsed = icalendar::parseCalendar(ical_, text);
   if (!parsed.root) return text;

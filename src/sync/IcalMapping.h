@@ -19,6 +19,8 @@ class IcalMapping : public TodoMapping {
   std::string newTodo(const TaskEntry& entry, const std::string& uid) const override;
   std::optional<TodoReading> read(const std::string& text) const override;
   std::string applied(const std::string& text, const TaskEntry& entry) const override;
+  // Why `text` is no iCalendar text the program can read; empty when it is.
+  std::string unreadable(const std::string& text) const;
 
  private:
   const icalendar::IcalLibrary& ical_;

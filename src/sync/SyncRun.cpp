@@ -151,6 +151,7 @@ class Runner {
       case StoreOutcome::Kind::stopped:
         outcome_.stopped = true;
         [[fallthrough]];
+      case StoreOutcome::Kind::gone:
       case StoreOutcome::Kind::failed:
         leave(action, result.problem);
         return false;
@@ -217,7 +218,14 @@ class Runner {
       data = *known.data;
       etag = known.etag;
     } else {
-      if (!succeeded(action, store_.get(known.href, data, etag))) return;
+      const StoreOutcome got = store_.get(known.href, data, etag);
+      if (got.kind == StoreOutcome::Kind::gone) {
+        // Deleted there since the listing, changed here: the entry goes as
+        // a new to-do, as when the listing had shown it gone.
+        send(action);
+        return;
+      }
+      if (!succeeded(action, got)) return;
       const std::optional<TodoReading> reading = mapping_.read(data);
       if (etag.empty()) etag = known.etag;
       // Still the version the plan was made from: as the last sync left it,
@@ -278,6 +286,14 @@ std::vector<EntryView> entryViews(const std::vector<TaskEntry>& entries, const T
     views.push_back(std::move(view));
   }
   return views;
+}
+
+bool unchangedSince(const std::vector<TaskEntry>& entries, const std::vector<PairRecord>& records) {
+  if (entries.size() != records.size()) return false;
+  std::multiset<std::string> here, then;
+  for (const TaskEntry& entry : entries) here.insert(entryHash(entry));
+  for (const PairRecord& record : records) then.insert(record.entryHash);
+  return here == then;
 }
 
 std::vector<TodoView> todoViews(const std::vector<KnownTodo>& todos) {

@@ -25,6 +25,11 @@ struct KnownTodo {
 std::vector<EntryView> entryViews(const std::vector<TaskEntry>& entries, const TodoMapping& mapping);
 std::vector<TodoView> todoViews(const std::vector<KnownTodo>& todos);
 
+// Whether the entries are those the last sync left, as its pairs tell
+// (their order aside): with the collection as it was too, there is nothing
+// to do, and no entry needs mapping.
+bool unchangedSince(const std::vector<TaskEntry>& entries, const std::vector<PairRecord>& records);
+
 // The hash of the entry a to-do reads as.
 std::string todoHash(const TodoReading& reading);
 

@@ -12,6 +12,7 @@ struct StoreOutcome {
   enum class Kind {
     done,
     conflict,  // the to-do is no longer the version named (412): another client changed it
+    gone,      // the to-do is not there (404): another client deleted it
     failed,    // the server refused this one; the others may still go
     stopped,   // no answer (connection lost, silence, Ctrl-C): nothing more can go
   };

@@ -23,6 +23,29 @@ TEST(CalendarCollectionTest, NoWriteOverAnItemWithoutVersionTag) {
   EXPECT_EQ(http.requestCount(), 0);
 }
 
+// Nothing goes out for an href that is no member of the collection, what
+// ever asks for it: not the login, not a request.
+TEST(CalendarCollectionTest, NothingGoesOutForAnHrefOutsideTheCollection) {
+  const std::unique_ptr<CurlLibrary> curl = CurlLibrary::load();
+  const std::unique_ptr<XmlLibrary> xml = XmlLibrary::load();
+  ASSERT_TRUE(curl && xml);
+  HttpSession http(*curl, never, 1);
+  CalendarCollection collection(http, *xml, "http://127.0.0.1:9/jobs/");
+  for (const std::string href : {"/victim/secret.ics", "/jobs/../other/b.ics", "http://evil.example/jobs/a.ics",
+                                 "file:///etc/passwd", "/jobs/%2e%2e/other/b.ics"}) {
+    std::string data, etag = "\"1\"";
+    EXPECT_FALSE(collection.holds(href)) << href;
+    EXPECT_EQ(collection.get(href, data, etag).kind, ServerOutcome::Kind::refused) << href;
+    EXPECT_EQ(collection.create(href, "x", etag).kind, ServerOutcome::Kind::refused) << href;
+    EXPECT_EQ(collection.replace(href, "x", etag).kind, ServerOutcome::Kind::refused) << href;
+    EXPECT_EQ(collection.remove(href, etag).kind, ServerOutcome::Kind::refused) << href;
+    CollectionListing listing;
+    EXPECT_EQ(collection.fetch({"/jobs/a.ics", href}, listing).kind, ServerOutcome::Kind::refused) << href;
+  }
+  EXPECT_TRUE(collection.holds("/jobs/a.ics"));
+  EXPECT_EQ(http.requestCount(), 0);
+}
+
 // New items are named under the collection's path as the server spells it,
 // so that the next listing gives the same hrefs.
 TEST(CalendarCollectionTest, NewItemsGoUnderThePathAsTheServerSpellsIt) {

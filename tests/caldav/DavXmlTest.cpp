@@ -56,7 +56,7 @@ TEST_F(DavXmlTest, TellsAPlainCollectionAndOneWithoutToDos) {
   EXPECT_EQ(events->responses[0].holdsTodos, false);
 }
 
-TEST_F(DavXmlTest, ReadsASyncReportWithChangedAndRemovedItems) {
+TEST_F(DavXmlTest, ReadsAReportWithItemsAndOneThatIsGone) {
   const auto report = readMultistatus(*xml, R"(<?xml version="1.0"?>
       <multistatus xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav"><sync-token>tok-2</sync-token>
       <response><href>/u/jobs/a.ics</href><propstat><prop><getetag>"e1"</getetag>
@@ -79,12 +79,6 @@ TEST_F(DavXmlTest, RefusesWhatIsNoMultistatus) {
   for (const char* body : {"", "not xml", "<html><body>Login</body></html>", "<multistatus><response>",
                            R"(<!DOCTYPE m [<!ENTITY x SYSTEM "file:///etc/passwd">]><m>&x;</m>)"})
     EXPECT_FALSE(readMultistatus(*xml, body)) << body;
-}
-
-TEST_F(DavXmlTest, KnowsTheErrorOfAnExpiredSyncToken) {
-  EXPECT_TRUE(namesInvalidSyncToken(*xml, R"(<D:error xmlns:D="DAV:"><D:valid-sync-token/></D:error>)"));
-  EXPECT_FALSE(namesInvalidSyncToken(*xml, R"(<D:error xmlns:D="DAV:"><D:need-privileges/></D:error>)"));
-  EXPECT_FALSE(namesInvalidSyncToken(*xml, "Forbidden"));
 }
 
 }  // namespace

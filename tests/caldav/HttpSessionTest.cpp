@@ -47,6 +47,25 @@ TEST_F(HttpSessionTest, AServerThatDripsIsAsGoodAsSilent) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
+TEST_F(HttpSessionTest, ASlowAnswerThatKeepsComingIsWaitedForToItsEnd) {
+  // 2 KiB every 200 ms for 3 s: many times the silence allowed in all,
+  // never a silence. The watch is on silence, not on the whole request.
+  constexpr int pieces = 15;
+  int sent = 0;
+  TalkingServer server("HTTP/1.1 207 Multi-Status\r\nContent-Length: " + std::to_string(pieces * 2048) + "\r\n\r\n",
+                       [&sent] {
+                         if (sent == pieces) return std::string();
+                         ++sent;
+                         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                         return std::string(2048, 'x');
+                       });
+  HttpSession session(*curl, asked, 1);
+  const HttpAnswer answer = session.request("REPORT", server.url(), {"Depth: 1"}, std::string(4000, 'r'));
+  EXPECT_EQ(answer.failure, HttpAnswer::Failure::none) << answer.problem;
+  EXPECT_EQ(answer.status, 207);
+  EXPECT_EQ(answer.body.size(), static_cast<std::size_t>(pieces * 2048));
+}
+
 TEST_F(HttpSessionTest, AnAnswerWithoutEndIsCutAndKeptNot) {
   const std::string piece(1 << 20, 'x');
   TalkingServer server("HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n", [&piece] { return piece; });

@@ -434,7 +434,7 @@ class ImportTest(FolderTest):
 
     def test_every_work_file_comes_back_byte_for_byte_in_any_time_zone(self):
         # Comments that read like the export's own lines, empty comment lines
-        # above others, fields a hand-made file holds.
+        # above others, fields a hand-made file holds, a Tab and an Esc typed.
         entries = (record("plain", due="011527", reference="R1", comments=("note",))
                    + record("looks like a reference", comments=("first", "Reference: ABC"))
                    + record("looks like a due text", comments=("Due-Date: 0115XX",))
@@ -445,17 +445,18 @@ class ImportTest(FolderTest):
                    + record("", dated="12-31-2026", comments=("no task",))
                    + record("odd date", dated="13-45-2026")
                    + record(" blank edges ", due=" 0115", reference=" R ", comments=("Reference:  R ",))
-                   + record("", dated="", comments=("Reference: ABC",)))
+                   + record("", dated="", comments=("Reference: ABC",))
+                   + record("a Tab\ttyped", due="\t0115", reference="R\x1b"))
         for export_zone, import_zone in (("Asia/Tokyo", "America/New_York"), ("America/New_York", "Asia/Tokyo")):
             with self.subTest(export_zone=export_zone):
                 self.folder.write("JOB.DAT", entries)
                 exported = self.piptub("--export-ical", zone=export_zone).stdout
                 self.folder.write("jobs.ics", exported)
                 self.assert_imported(self.import_ical("jobs.ics", zone=import_zone),
-                                     "JOB.DAT: 0 to-dos added, 10 already there, 0 completed left out")
+                                     "JOB.DAT: 0 to-dos added, 11 already there, 0 completed left out")
                 os.remove(os.path.join(self.folder.path, "JOB.DAT"))
                 self.assert_imported(self.import_ical("jobs.ics", zone=import_zone),
-                                     "JOB.DAT: 10 to-dos added, 0 already there, 0 completed left out")
+                                     "JOB.DAT: 11 to-dos added, 0 already there, 0 completed left out")
                 self.assertEqual(self.read(), entries)
                 # Other clients see CREATED at the start of the day where it was entered.
                 created = icalendar.Calendar.from_ical(exported).walk("VTODO")[0].decoded("CREATED")
@@ -473,11 +474,12 @@ def independent_text(data):
     """A corpus file as the independent reader is given it: what the
     standards leave to each reader read as the man page says the import reads
     it (CR alone ends a line; vCalendar 1.0's quoted-printable values and
-    character sets decoded; a backslash before a character that needs no
-    escape left out)."""
+    character sets decoded, its DCREATED taken for CREATED; a backslash
+    before a character that needs no escape left out)."""
     text = re.sub(rb"\r(?!\n)", b"\r\n", data)
     if b"\r\nVERSION:1.0\r\n" in text:
         text = re.sub(rb"=\r\n", b"", text)  # soft line breaks
+        text = re.sub(rb"(?m)^DCREATED([;:])", rb"CREATED\1", text)
         def decoded(match):
             name, parameters, value = match.group(1), match.group(2).split(b";"), match.group(3)
             charset = next((p[8:].decode() for p in parameters if p.upper().startswith(b"CHARSET=")), "utf-8")

@@ -43,6 +43,22 @@ std::vector<std::string> summariesOf(const IcalLibrary& ical, const ParsedCalend
   return summaries;
 }
 
+TEST(CalendarReadingTest, BlankLinesBeforeTheCalendarAndBlanksAfterAComponentsNameAreNoneOfItsText) {
+  const std::unique_ptr<IcalLibrary> ical = IcalLibrary::load();
+  ASSERT_TRUE(ical) << "libical.so.3 cannot be loaded";
+  const std::string calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nSUMMARY:a\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+  for (const std::string before : {"\r\n", "\n\n", "  \r\n\t\r\n"}) {
+    const ParsedCalendar parsed = parseCalendar(*ical, before + calendar);
+    EXPECT_EQ(parsed.problem, "") << before;
+    EXPECT_EQ(summariesOf(*ical, parsed), std::vector<std::string>{"a"}) << before;
+  }
+  EXPECT_EQ(parseCalendar(*ical, "\r\n\r\n").problem, "not iCalendar: it does not begin with BEGIN:VCALENDAR");
+  const ParsedCalendar blanks = parseCalendar(
+      *ical, "BEGIN:VCALENDAR \r\nBEGIN:VTODO\t\r\nSUMMARY:b\r\nEND:VTODO  \r\nEND: VCALENDAR\r\n");
+  EXPECT_EQ(blanks.problem, "");
+  EXPECT_EQ(summariesOf(*ical, blanks), std::vector<std::string>{"b"});
+}
+
 TEST(CalendarReadingTest, APropertyTheMappingReadsThatCannotBeReadLeavesOnlyItsToDoOut) {
   const std::unique_ptr<IcalLibrary> ical = IcalLibrary::load();
   ASSERT_TRUE(ical) << "libical.so.3 cannot be loaded";

@@ -117,6 +117,37 @@ TEST_F(TodoMappingTest, EntriesWithEveryFieldAtItsLimitComeBackByteForByte) {
   }
 }
 
+TEST_F(TodoMappingTest, BytesBelow32AndTheSpareFieldComeBackAsTheyStand) {
+  // A Tab or an Esc typed into the task, the due date or the reference; in
+  // a hand-made file anywhere, and a spare field that is not empty.
+  TaskEntry typed = taskEntry("Call\tBob\x1b", "12-01-2026", "\t0115", "R\x1b,1");
+  typed.comments = {"a\tb", "", "Due-Date: x", "", ""};
+  TaskEntry handMade = taskEntry(std::string("nul\0H", 5), "12-01-202\x01", "", "");
+  handMade.comments = {"", "", "", "", "line\nend"};
+  handMade.spare = "spare \x02";
+  for (const TaskEntry& entry : {typed, handMade}) {
+    const TodoEntry back = TodoMappingTest_roundTrip(*ical, entry, now);
+    EXPECT_EQ(fieldsOf(back.entry), fieldsOf(entry));
+  }
+  // Other programs see spaces; writing the entry onto its own to-do changes nothing.
+  fromTodo("SUMMARY:x\r\n");
+  icalcomponent* todo = todosOf(*ical, parsed.root.get())[0];
+  EXPECT_TRUE(applyEntry(*ical, todo, typed, now));
+  const std::string written = textOf(*ical, todo);
+  EXPECT_NE(written.find("SUMMARY:Call Bob \r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("DESCRIPTION:a b\\n\\nDue-Date: x\\nReference: R \\,1\\nDue-Date:  0115\r\n"),
+            std::string::npos) << written;
+  EXPECT_FALSE(applyEntry(*ical, todo, typed, now + 60));
+  EXPECT_EQ(textOf(*ical, todo), written);
+  // A task or a comment changed in another program wins over the marks.
+  std::string edited = written;
+  edited.replace(edited.find("SUMMARY:Call Bob "), 17, "SUMMARY:Call Ann");
+  edited.replace(edited.find("DESCRIPTION:a b"), 15, "DESCRIPTION:a c");
+  parsed = parseCalendar(*ical, "BEGIN:VCALENDAR\r\n" + edited + "END:VCALENDAR\r\n");
+  const TodoEntry read = entryFromTodo(*ical, todosOf(*ical, parsed.root.get())[0], now);
+  EXPECT_EQ(fieldsOf(read.entry), fields("Call Ann", "12-01-2026", "\t0115", "R\x1b,1", {"a c", "", "Due-Date: x"}));
+}
+
 TEST_F(TodoMappingTest, BlanksAtTheEndsOfATaskOrOfTheCommentsComeBackToo) {
   // libical itself drops them, and refuses a value of blanks alone.
   TaskEntry lead = taskEntry("  indented", "12-01-2026", "", "");

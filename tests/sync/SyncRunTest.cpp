@@ -66,7 +66,7 @@ class MemoryStore : public TodoStore {
     return {};
   }
   StoreOutcome get(const std::string& href, std::string& data, std::string& etag) override {
-    if (!items.count(href)) return {StoreOutcome::Kind::failed, "404"};
+    if (!items.count(href)) return {StoreOutcome::Kind::gone, "404"};
     etag = items[href].first;
     data = items[href].second;
     return {};
@@ -104,6 +104,26 @@ class SyncRunTest : public testing::Test {
   LineMapping mapping;
   MemoryStore store;
 };
+
+// A to-do the listing left unfetched (as the last sync saw it) that another
+// client deletes before its update: the changed entry goes as a new to-do,
+// as when the listing had shown it gone.
+TEST_F(SyncRunTest, AnUpdateOfAToDoDeletedMeanwhileSendsTheEntryAnew) {
+  SyncOutcome first = sync({entry("a")}, {});
+  ASSERT_EQ(first.pairs.size(), 1u);
+  const PairRecord record = first.pairs[0];
+  const std::vector<KnownTodo> todos{{record.href, record.etag, std::nullopt, std::nullopt, record.todoHash, false}};
+  const std::vector<TaskEntry> changed{entry("a", "new")};
+  const Plan plan = planSync(entryViews(changed, mapping), todoViews(todos), first.pairs);
+  store.items.clear();
+  SyncOutcome second = carryOut(plan, changed, todos, first.pairs, store, mapping);
+  EXPECT_TRUE(second.failures.empty());
+  EXPECT_EQ(second.counts.sent, 1);
+  ASSERT_EQ(store.items.size(), 1u);
+  EXPECT_EQ(store.items.begin()->second.second.rfind("a|new|", 0), 0u);
+  ASSERT_EQ(second.pairs.size(), 1u);
+  EXPECT_EQ(second.pairs[0].href, store.items.begin()->first);
+}
 
 TEST_F(SyncRunTest, AFailedWriteIsNamedAndLeftForTheNextSync) {
   const std::vector<TaskEntry> entries{entry("a"), entry("b"), entry("c")};

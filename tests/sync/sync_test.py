@@ -1,11 +1,14 @@
 #!/usr/bin/python3
-"""piptub --sync against a real CalDAV server: Radicale, started by the tests
-on 127.0.0.1 (support/private_calendar_server.py). Work files in folders of
+"""piptub --sync against real CalDAV servers: Radicale and Xandikos, started by
+the tests on 127.0.0.1 (support/private_calendar_server.py); the tests that do
+not depend on a server's own ways run against both. Work files in folders of
 their own stand for machines, each with its own home (its ~/.netrc and its
 state folder); plain HTTP requests of the tests' own stand for another
 calendar client.
 
-    sync_test.py PIPTUB
+    sync_test.py PIPTUB [radicale|xandikos] [unittest's arguments]
+
+With a server named, only the tests against that server run.
 """
 import datetime
 import fcntl
@@ -26,10 +29,11 @@ import icalendar
 # no compiled copy of it is written beside it.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from private_calendar_server import FaultProxy, PrivateCalendarServer  # noqa: E402
+from private_calendar_server import FaultProxy, PrivateCalendarServer, XandikosServer  # noqa: E402
 import sync_state_file  # noqa: E402
 
 PIPTUB = sys.argv.pop(1) if __name__ == "__main__" else os.environ["PIPTUB"]
+ONLY = sys.argv.pop(1) if __name__ == "__main__" and sys.argv[1:2] in (["radicale"], ["xandikos"]) else None
 SUMMARY = re.compile(rb"^(\S+): (\d+) to-dos? sent, (\d+) entr(?:y|ies) added, (\d+) entr(?:y|ies) changed, "
                      rb"(\d+) removed, (\d+) kept twice\n$")
 
@@ -160,12 +164,9 @@ class Client:
         raise KeyError(summary)
 
     def add(self, summary, description=""):
-        href = f"/{self.server_user()}/{self.name}/{uuid.uuid4()}.ics"
+        href = f"{self.server.path(self.name)}{uuid.uuid4()}.ics"
         assert self.server.put(href, todo_text(summary, description)) == 201
         return href
-
-    def server_user(self):
-        return self.server.url(self.name).split("/")[3]
 
     def change(self, summary, **properties):
         """Sets properties of the to-do of that summary (None removes one)."""
@@ -184,9 +185,12 @@ class Client:
 
 
 class SyncTest(unittest.TestCase):
+    """Against Radicale; the classes named in both_servers run against Xandikos too."""
+    server_class = PrivateCalendarServer
+
     @classmethod
     def setUpClass(cls):
-        cls.server = PrivateCalendarServer()
+        cls.server = cls.server_class()
 
     @classmethod
     def tearDownClass(cls):
@@ -206,6 +210,11 @@ class SyncTest(unittest.TestCase):
         result = machine.sync(url or self.url, *arguments)
         self.assertIn(result.returncode, expect, result.stderr.decode() + result.stdout.decode())
         return result
+
+    def through_proxy(self):
+        proxy = FaultProxy(self.server.port)
+        self.addCleanup(proxy.close)
+        return proxy, self.url.replace(str(self.server.port), str(proxy.port))
 
     def assertNoDoubles(self, machine):
         entries = machine.entries()
@@ -268,7 +277,102 @@ class EachKindOfChangeTest(SyncTest):
         url = self.url.replace(str(self.server.port), str(proxy.port))
         # The first sync through the proxy has another URL, so no state: it pairs by content.
         self.assertEqual(counts(self.synced(here, url=url)), (0, 0, 0, 0, 0))
-        self.synced(here, url=url)  # the sync token is the one from before the last sync's writes
+        self.synced(here, url=url)  # after a sync's writes the next one lists the tags
+        before = len(proxy.requests)
+        self.assertEqual(counts(self.synced(here, url=url)), (0, 0, 0, 0, 0))
+        self.assertEqual(proxy.methods()[before:], ["PROPFIND"])
+
+
+class ListingTest(SyncTest):
+    def test_what_one_machine_sent_and_another_deleted_is_deleted_on_the_first(self):
+        a, b = self.machine(), self.machine()
+        a.write(record("Start"))
+        self.synced(a)
+        b.write()
+        self.synced(b)
+        # A sends two entries; B takes them and deletes one, and the other
+        # client deletes the other, before A syncs again: A's own writes
+        # must not hide what the others did since.
+        a.write(record("Start"), record("Job 1"), record("Job 2", comments=["edited later"]))
+        self.assertEqual(counts(self.synced(a)), (2, 0, 0, 0, 0))
+        self.assertEqual(counts(self.synced(b)), (0, 2, 0, 0, 0))
+        b.write(*(record(e[0], e[1], e[2], e[3], e[5:]) for e in b.entries() if e[0] != "Job 1"))
+        self.assertEqual(counts(self.synced(b)), (0, 0, 0, 1, 0))
+        self.client.remove("Job 2")
+        # A edited Job 2 meanwhile: the edit goes back as a new to-do; Job 1 goes.
+        a.write(record("Start"), record("Job 1"), record("Job 2", comments=["edited here"]))
+        self.assertEqual(counts(self.synced(a)), (1, 0, 0, 1, 0))
+        self.assertEqual(a.jobs(), ["Start", "Job 2"])
+        self.assertEqual(counts(self.synced(a)), (0, 0, 0, 0, 0))
+        self.assertEqual(self.client.open_summaries(), ["Job 2", "Start"])
+
+    def test_a_to_do_deleted_between_the_listing_and_its_fetch_is_deleted_there(self):
+        proxy, url = self.through_proxy()
+        here = self.machine()
+        here.write(record("Job 1"), record("Job 2"))
+        self.synced(here, url=url)
+        self.client.change("Job 1", description="changed there")
+
+        def delete_before_the_fetch(line, body):
+            if b"calendar-multiget" not in body:
+                return True  # the listing: wait for the fetch
+            self.client.remove("Job 1")
+            return False
+
+        proxy.before = {"REPORT": delete_before_the_fetch}
+        self.assertEqual(counts(self.synced(here, url=url)), (0, 0, 0, 1, 0))
+        self.assertEqual(here.jobs(), ["Job 2"])
+        self.assertEqual(counts(self.synced(here, url=url)), (0, 0, 0, 0, 0))
+
+    def test_a_change_taken_in_is_written_to_the_work_file(self):
+        here = self.machine()
+        here.write(record("Job 1"), record("Job 2"))
+        self.synced(here)
+        self.client.change("Job 2", description="from there", due=datetime.date(2027, 2, 3))
+        self.assertEqual(counts(self.synced(here)), (0, 0, 1, 0, 0))
+        self.assertEqual([(e[0], e[2], e[5]) for e in here.entries()], [("Job 1", "", ""),
+                                                                       ("Job 2", "020327", "from there")])
+
+    def test_a_first_sync_of_a_big_calendar_takes_few_requests_and_no_event(self):
+        todos = [todo_text(f"Todo {n}", f"note {n}") for n in range(300)]
+        events = []
+        for n in range(1000):
+            calendar = icalendar.Calendar()
+            calendar.add("version", "2.0")
+            calendar.add("prodid", "-//another client//EN")
+            event = icalendar.Event()
+            event.add("uid", f"event-{n}")
+            event.add("dtstamp", datetime.datetime(2026, 12, 1, 9, 0, tzinfo=datetime.timezone.utc))
+            event.add("dtstart", datetime.datetime(2026, 12, 2, 9, 0, tzinfo=datetime.timezone.utc))
+            event.add("summary", f"Event {n}")
+            calendar.add_component(event)
+            events.append(calendar.to_ical().decode())
+        self.server.fill(self.name, todos + events)
+        proxy, url = self.through_proxy()
+        here = self.machine()
+        import pty
+        controller, terminal = pty.openpty()
+        process = subprocess.Popen([PIPTUB, "--sync", url], cwd=here.folder, env=here.environment(),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=terminal)
+        os.close(terminal)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(controller, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+        os.close(controller)
+        out, _ = process.communicate(timeout=120)
+        self.assertEqual(process.returncode, 0, shown)
+        self.assertEqual(counts(subprocess.CompletedProcess([], 0, out, b"")), (0, 300, 0, 0, 0))
+        self.assertLessEqual(len(proxy.requests), 10, proxy.requests)
+        self.assertNotIn("GET", proxy.methods())
+        self.assertIn(b"piptub: 300 of 300 items fetched", shown)
+        self.assertEqual(sorted(here.jobs()), sorted(f"Todo {n}" for n in range(300)))
+        # In step: nothing is fetched again.
         before = len(proxy.requests)
         self.assertEqual(counts(self.synced(here, url=url)), (0, 0, 0, 0, 0))
         self.assertEqual(proxy.methods()[before:], ["PROPFIND"])
@@ -479,11 +583,6 @@ class RandomRoundsTest(SyncTest):
 
 
 class FaultTest(SyncTest):
-    def through_proxy(self):
-        proxy = FaultProxy(self.server.port)
-        self.addCleanup(proxy.close)
-        return proxy, self.url.replace(str(self.server.port), str(proxy.port))
-
     def test_server_errors_and_dropped_connections_lose_nothing(self):
         # Request 1 is PROPFIND and 2 the report: a fault on a later one hits a write.
         for fault, request in (("500", 4), ("503", 3), ("drop", 4), ("lost", 6)):
@@ -500,31 +599,65 @@ class FaultTest(SyncTest):
                 self.assertNoDoubles(here)
                 self.assertEqual(len(here.entries()), 6)
 
-    def test_a_server_without_sync_reports_is_listed_whole(self):
+    def test_a_server_that_refuses_the_query_is_listed_whole(self):
         proxy, url = self.through_proxy()
         here = self.machine()
-        here.write(record("Job 1"))
+        here.write(record("Job 1"), record("Job 2"))
         self.synced(here, url=url)
-        self.client.add("Job 2")
+        self.client.add("Job 3")
         self.client.change("Job 1", description="changed there")
-        proxy.fail_first = {"REPORT": "500"}  # the sync-collection report: a calendar-query follows
+        self.client.remove("Job 2")
+        proxy.fail_first = {"REPORT": "500"}  # the to-do query: PROPFIND lists the members
         before = len(proxy.requests)
-        self.assertEqual(counts(self.synced(here, url=url)), (0, 1, 1, 0, 0))
-        self.assertEqual(proxy.methods()[before:], ["PROPFIND", "REPORT", "REPORT"])
-        self.assertEqual(sorted(e[5] for e in here.entries()), ["", "changed there"])
+        self.assertEqual(counts(self.synced(here, url=url)), (0, 1, 1, 1, 0))
+        self.assertEqual(proxy.methods()[before:], ["PROPFIND", "REPORT", "PROPFIND", "REPORT"])
+        self.assertEqual(sorted((e[0], e[5]) for e in here.entries()), [("Job 1", "changed there"), ("Job 3", "")])
         self.assertNoDoubles(here)
 
-    def test_a_conflict_on_update_is_left_for_the_next_sync(self):
+    def test_an_update_names_the_version_it_writes_over(self):
+        # Another client changes the to-do after the listing, before the
+        # update reaches the server: the server refuses it (412), and the
+        # other client's change is kept beside this one.
         proxy, url = self.through_proxy()
         here = self.machine()
         here.write(record("Job 1", comments=["first"]))
         self.synced(here, url=url)
         here.write(record("Job 1", comments=["second"]))
-        proxy.fail_first = {"PUT": "412"}
+        proxy.before = {"PUT": lambda line, body: self.client.change("Job 1", description="there")}
         result = self.synced(here, expect=(1,), url=url)
         self.assertIn(b"changed on the server meanwhile", result.stderr)
-        self.assertEqual(counts(self.synced(here, url=url))[0], 1)
-        self.assertEqual(str(self.client.find("Job 1")[2]["description"]), "second")
+        self.assertEqual(str(self.client.find("Job 1")[2]["description"]), "there")
+        self.assertEqual(counts(self.synced(here, url=url)), (0, 0, 0, 0, 1))
+        descriptions = sorted(str(todo.get("description")) for _, todo, _ in self.client.todos().values())
+        self.assertEqual(descriptions, ["second", "there"])
+        self.assertEqual(sorted(e[5] for e in here.entries()), ["second", "there"])
+
+    def test_a_name_taken_meanwhile_is_this_entry_only_when_it_reads_the_same(self):
+        def same(body):
+            return body
+        def completed(body):
+            body = re.sub(rb"STATUS:[^\r]*\r\n", b"", body)
+            return body.replace(b"END:VTODO", b"STATUS:COMPLETED\r\nEND:VTODO")
+        def other(body):
+            return re.sub(rb"SUMMARY:[^\r]*", b"SUMMARY:Other there", body)
+        for change, open_there in ((same, ["Job 1"]), (completed, ["Job 1"]), (other, ["Job 1", "Other there"])):
+            with self.subTest(change=change.__name__):
+                self.setUp()
+                proxy, url = self.through_proxy()
+
+                def take_the_name(line, body):
+                    path = line.split(" ")[1]
+                    path = path[path.index("/", path.index("//") + 2):] if "//" in path else path
+                    assert self.server.put(path, change(body).decode()) == 201
+
+                proxy.before = {"PUT": take_the_name}
+                here = self.machine()
+                here.write(record("Job 1", comments=["mine"]))
+                self.assertEqual(self.synced(here, url=url).returncode, 0)
+                self.assertEqual(counts(self.synced(here, url=url)), (0, len(open_there) - 1, 0, 0, 0))
+                self.assertEqual(self.client.open_summaries(), open_there)
+                self.assertNoDoubles(here)
+                self.assertEqual(len(self.client.todos()), 2 if change is not same else 1)
 
     def test_kills_and_interrupts_at_any_moment_lose_nothing(self):
         seed = int(os.environ.get("PIPTUB_SYNC_SEED", random.randrange(1 << 30)))
@@ -545,31 +678,116 @@ class FaultTest(SyncTest):
         self.assertEqual(len(here.entries()), 40 + 18, f"seed {seed}")
 
 
-class FullDiskTest(SyncTest):
-    def test_a_full_disk_leaves_the_work_file_and_the_next_sync_completes(self):
-        if os.geteuid() != 0:
-            self.skipTest("mounting a small file system needs root")
+class HostileListingTest(SyncTest):
+    """A server (here the proxy, rewriting the real server's answers) that
+    names hrefs outside the collection, members it cannot give and members
+    that are no iCalendar: each is named, none is read or written, and the
+    rest of the sync goes on."""
+
+    OUTSIDE = ["/victim/secret.ics", "{collection}../../other/b.ics", "{collection}%2e%2e/other/b.ics",
+               "{collection}..%2fother%2fb.ics", "http://evil.example{collection}x.ics", "file:///etc/passwd",
+               "//evil.example/x.ics", "{collection}sub/deeper.ics"]
+
+    @staticmethod
+    def response(href, status="HTTP/1.1 200 OK", data=None):
+        href = href.replace("&", "&amp;")
+        if status != "HTTP/1.1 200 OK" and data is None:
+            return f'<response xmlns="DAV:"><href>{href}</href><status>{status}</status></response>'.encode()
+        inner = f'<getetag>"planted"</getetag>'
+        if data is not None:
+            inner += f'<calendar-data xmlns="urn:ietf:params:xml:ns:caldav">{data}</calendar-data>'
+        return (f'<response xmlns="DAV:"><href>{href}</href><propstat><prop>{inner}</prop>'
+                f'<status>{status}</status></propstat></response>').encode()
+
+    def test_hrefs_outside_the_collection_are_refused_and_never_written_to(self):
+        collection = self.server.path(self.name)
+        victim_name = self.name + "x"
+        self.server.make_calendar(victim_name)
+        victim = Client(self.server, victim_name)
+        victim.add("Not yours")
+        victim_items = self.server.items(victim_name)
+        outside = [href.format(collection=collection) for href in self.OUTSIDE]
+        hostile_text = todo_text("Hostile").replace("\r\n", "&#13;\n")
+
+        def plant(request, answer):
+            planted = b"".join(self.response(href, data=hostile_text) for href in outside)
+            if b"calendar-multiget" not in request:
+                planted += self.response(collection + "broken.ics", "HTTP/1.1 500 Internal Server Error")
+                planted += self.response(collection + "garbage.ics")
+            else:
+                planted += self.response(collection + "garbage.ics", data="this is no calendar")
+            end = answer.index(b">", answer.index(b"multistatus")) + 1
+            return answer[:end] + planted + answer[end:]
+
+        proxy, url = self.through_proxy()
+        proxy.rewrite = {"REPORT": plant}
         here = self.machine()
-        disk = os.path.join(here.folder, "disk")
-        os.makedirs(disk)
-        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk], capture_output=True).returncode:
+        here.write(record("Mine"))
+        self.client.add("Theirs")
+        result = self.synced(here, expect=(1,), url=url)
+        stderr = result.stderr.decode()
+        for href in outside:
+            self.assertIn(f'"{href}": refused: it is not inside the collection', stderr)
+        self.assertIn(collection + "broken.ics: the server lists it with status 500", stderr)
+        self.assertIn(collection + "garbage.ics: not iCalendar", stderr)
+        # The rest went on: this side's entry went there, the other client's came here.
+        self.assertEqual(sorted(here.jobs()), ["Mine", "Theirs"])
+        self.assertEqual(self.client.open_summaries(), ["Mine", "Theirs"])
+        # Entries deleted here delete nothing but their own to-dos.
+        here.write()
+        self.synced(here, "--sync-accept-empty", expect=(1,), url=url)
+        self.assertEqual(self.client.open_summaries(), [])
+        for line in proxy.requests:
+            path = line.split(" ")[1]
+            self.assertTrue(path == collection or (path.startswith(collection) and path.endswith(".ics")
+                                                   and "/" not in path[len(collection):]
+                                                   and "%" not in path), line)
+        self.assertEqual(self.server.items(victim_name), victim_items)
+        for state in here.state_files():
+            with open(state, "rb") as file:
+                text = file.read()
+            for word in (b"victim", b"evil", b"passwd", b"other", b"%2", b"sub/", b"broken", b"garbage"):
+                self.assertNotIn(word, text)
+
+
+class WriteOrderTest(SyncTest):
+    def unwritable_folder(self, here):
+        """A folder for the work file where no new file can be made: a full
+        small file system as root, a folder without write permission as any
+        other user."""
+        folder = os.path.join(here.folder, "disk")
+        os.makedirs(folder)
+        if os.geteuid() != 0:
+            here.folder = folder
+            return lambda: os.chmod(folder, 0o555), lambda: os.chmod(folder, 0o755)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", folder],
+                          capture_output=True).returncode:
             self.skipTest("no tmpfs can be mounted here")
-        self.addCleanup(subprocess.run, ["umount", "-l", disk], capture_output=True)
-        here.folder = disk
+        self.addCleanup(subprocess.run, ["umount", "-l", folder], capture_output=True)
+        here.folder = folder
+        filler = os.path.join(folder, "filler")
+
+        def fill():
+            with open(filler, "wb") as file:
+                try:
+                    file.write(b"x" * (len(here.bytes()) + (64 << 10)))
+                except OSError:
+                    pass
+        return fill, lambda: os.remove(filler)
+
+    def test_a_work_file_not_written_leaves_the_state_and_the_next_sync_completes(self):
+        here = self.machine()
+        block, unblock = self.unwritable_folder(here)
         here.write(*(record(f"Job {n}") for n in range(3)))
         self.synced(here)
         for n in range(20):
             self.client.add(f"There {n}", "a long description " * 20)
-        with open(os.path.join(disk, "filler"), "wb") as filler:
-            try:
-                filler.write(b"x" * (len(here.bytes()) + (64 << 10)))
-            except OSError:
-                pass
+        block()
         before = here.bytes()
         result = self.synced(here, expect=(2,))
-        self.assertIn(b"error 61 - ", result.stderr)
+        self.assertIn(b"The work file is as it was", result.stderr)
+        unblock()
         self.assertEqual(here.bytes(), before)
-        os.remove(os.path.join(disk, "filler"))
         self.assertEqual(counts(self.synced(here)), (0, 20, 0, 0, 0))
         self.assertNoDoubles(here)
 
@@ -685,6 +903,20 @@ class HttpsTest(unittest.TestCase):
             result = here.sync(url)
             self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(Client(self.server, "jobs").open_summaries(), ["Job 1"])
+
+
+# The tests that hold for any server run against Xandikos too.
+both_servers = [EachKindOfChangeTest, ListingTest, FullWorkFileTest, FirstSyncTest, SafetyStopTest,
+                RandomRoundsTest, FaultTest, HostileListingTest, WriteOrderTest]
+for test_class in both_servers:
+    name = test_class.__name__ + "OnXandikos"
+    globals()[name] = type(name, (test_class,), {"server_class": XandikosServer})
+if ONLY:
+    for name, value in list(globals().items()):
+        if isinstance(value, type) and issubclass(value, unittest.TestCase) and value is not SyncTest:
+            on_xandikos = getattr(value, "server_class", None) is XandikosServer
+            if on_xandikos != (ONLY == "xandikos"):
+                del globals()[name]
 
 
 if __name__ == "__main__":
