@@ -173,77 +173,13 @@ class FaultProxy::Link {
           if (!swallowing_) out += c;
           continue;
         }
-        // A request begins: the fault is decided for it now.
+        // A request begins: what came before it goes first.
         if (!sendUpstream(out)) return false;
         out.clear();
-        current_ = proxy_.beginRequest();
-        interimDone_ = false;
-        interim_.clear();
-        const Fault fault = proxy_.fault();
-        if (current_ == fault.request) {
-          if (fault.kind == Kind::closeBefore) {
-            proxy_.markStruck();
-            return false;
-          }
-          if (fault.kind == Kind::neverAnswer) {
-            proxy_.markStruck();
-            swallowing_ = true;
-          }
-          if (fault.kind == Kind::closeAfter) closeAfterThis_ = true;
-        }
-        state_ = State::head;
-        head_.clear();
+        if (!beginRequest()) return false;
       }
       if (!swallowing_) out += c;
-      switch (state_) {
-        case State::idle:
-          break;
-        case State::head:
-          head_ += c;
-          if (head_.size() >= 4 && head_.compare(head_.size() - 4, 4, "\r\n\r\n") == 0) {
-            proxy_.nameRequest(current_, head_.substr(0, head_.find("\r\n")));
-            std::string encoding = header(head_, "Transfer-Encoding");
-            std::transform(encoding.begin(), encoding.end(), encoding.begin(),
-                           [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-            if (encoding.find("chunked") != std::string::npos) {
-              state_ = State::chunkSize;
-              line_.clear();
-            } else {
-              const std::string length = header(head_, "Content-Length");
-              remaining_ = length.empty() ? 0 : std::stoull(length);
-              state_ = remaining_ > 0 ? State::body : State::idle;
-            }
-          }
-          break;
-        case State::body:
-          if (--remaining_ == 0) state_ = State::idle;
-          break;
-        case State::chunkSize:
-          line_ += c;
-          if (c == '\n') {
-            remaining_ = std::strtoull(line_.c_str(), nullptr, 16);
-            line_.clear();
-            state_ = remaining_ > 0 ? State::chunkData : State::trailers;
-          }
-          break;
-        case State::chunkData:
-          if (--remaining_ == 0) {
-            state_ = State::chunkEnd;
-            remaining_ = 2;
-          }
-          break;
-        case State::chunkEnd:
-          if (--remaining_ == 0) state_ = State::chunkSize;
-          break;
-        case State::trailers:
-          line_ += c;
-          if (c == '\n') {
-            const bool empty = line_ == "\r\n" || line_ == "\n";
-            line_.clear();
-            if (empty) state_ = State::idle;
-          }
-          break;
-      }
+      follow(c);
       if (state_ == State::idle && closeAfterThis_) {
         // The request went whole: the client loses the connection and the
         // answer, which the server still gives and which is read and dropped.
@@ -255,6 +191,86 @@ class FaultProxy::Link {
       }
     }
     return sendUpstream(out);
+  }
+
+  // A request begins: its number is taken and the fault decided for it.
+  // False when the fault closes the connection here.
+  bool beginRequest() {
+    current_ = proxy_.beginRequest();
+    interimDone_ = false;
+    interim_.clear();
+    const Fault fault = proxy_.fault();
+    if (current_ == fault.request) {
+      if (fault.kind == Kind::closeBefore) {
+        proxy_.markStruck();
+        return false;
+      }
+      if (fault.kind == Kind::neverAnswer) {
+        proxy_.markStruck();
+        swallowing_ = true;
+      }
+      if (fault.kind == Kind::closeAfter) closeAfterThis_ = true;
+    }
+    state_ = State::head;
+    head_.clear();
+    return true;
+  }
+
+  // Follows the request's framing by one byte: its head, then a body by
+  // Content-Length or in chunks; idle again once the request is whole.
+  void follow(char c) {
+    switch (state_) {
+      case State::idle:
+        break;
+      case State::head:
+        head_ += c;
+        if (head_.size() >= 4 && head_.compare(head_.size() - 4, 4, "\r\n\r\n") == 0) headEnded();
+        break;
+      case State::body:
+        if (--remaining_ == 0) state_ = State::idle;
+        break;
+      case State::chunkSize:
+        line_ += c;
+        if (c == '\n') {
+          remaining_ = std::strtoull(line_.c_str(), nullptr, 16);
+          line_.clear();
+          state_ = remaining_ > 0 ? State::chunkData : State::trailers;
+        }
+        break;
+      case State::chunkData:
+        if (--remaining_ == 0) {
+          state_ = State::chunkEnd;
+          remaining_ = 2;
+        }
+        break;
+      case State::chunkEnd:
+        if (--remaining_ == 0) state_ = State::chunkSize;
+        break;
+      case State::trailers:
+        line_ += c;
+        if (c == '\n') {
+          const bool empty = line_ == "\r\n" || line_ == "\n";
+          line_.clear();
+          if (empty) state_ = State::idle;
+        }
+        break;
+    }
+  }
+
+  // The request's head is whole: its line is named, and its body follows.
+  void headEnded() {
+    proxy_.nameRequest(current_, head_.substr(0, head_.find("\r\n")));
+    std::string encoding = header(head_, "Transfer-Encoding");
+    std::transform(encoding.begin(), encoding.end(), encoding.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    if (encoding.find("chunked") != std::string::npos) {
+      state_ = State::chunkSize;
+      line_.clear();
+    } else {
+      const std::string length = header(head_, "Content-Length");
+      remaining_ = length.empty() ? 0 : std::stoull(length);
+      state_ = remaining_ > 0 ? State::body : State::idle;
+    }
   }
 
   // Forwards request bytes up to the stall or closing point, if any; false

@@ -5,6 +5,7 @@
 #include "console/Failure.h"
 #include "console/printer/CupsLibrary.h"
 #include "console/printer/JobRequests.h"
+#include "console/printer/PipeSignal.h"
 #include "console/printer/PlainTextJob.h"
 
 namespace piptub::printer {

@@ -5,6 +5,7 @@
 
 #include "console/printer/CupsLibrary.h"
 #include "console/printer/JobRequests.h"
+#include "console/printer/PipeSignal.h"
 
 namespace piptub::printer {
 namespace {

@@ -1,12 +1,10 @@
 #include "console/printer/ServerCall.h"
 
-#include <pthread.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <ctime>
 #include <system_error>
 #include <thread>
 
@@ -19,29 +17,6 @@ namespace {
 const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
 }  // namespace
-
-PipeSignalHeld::PipeSignalHeld() {
-  sigemptyset(&pipe_);
-  sigaddset(&pipe_, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
-}
-
-PipeSignalHeld::~PipeSignalHeld() {
-  sigset_t pending;
-  sigpending(&pending);
-  if (sigismember(&pending, SIGPIPE) && !sigismember(&previous_, SIGPIPE)) {
-    timespec none{};
-    sigtimedwait(&pipe_, nullptr, &none);
-  }
-  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-}
-
-void holdPipeSignalForGood() {
-  sigset_t pipe;
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-}
 
 void refusePasswords(const CupsLibrary& cups) { cups.setPasswordCallback(noPassword, nullptr); }
 

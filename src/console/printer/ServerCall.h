@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cups/cups.h>
-#include <signal.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -11,24 +10,6 @@
 namespace piptub::printer {
 
 struct CupsLibrary;
-
-// libcups writes to its socket; a server that went away must not end the
-// program with SIGPIPE. The signal is held while libcups runs, and one that
-// came meanwhile is taken before it is let through again.
-class PipeSignalHeld {
- public:
-  PipeSignalHeld();
-  ~PipeSignalHeld();
-  PipeSignalHeld(const PipeSignalHeld&) = delete;
-  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
-
- private:
-  sigset_t pipe_;
-  sigset_t previous_;
-};
-
-// Holds SIGPIPE on the calling thread for the rest of its life.
-void holdPipeSignalForGood();
 
 // A server that asks for a password gets none: libcups would otherwise ask
 // for it on the terminal, across the program's screen. Set on each thread

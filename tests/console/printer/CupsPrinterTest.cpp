@@ -184,27 +184,25 @@ TEST_F(CupsPrinterTest, AServerThatStopsAnsweringTimesOutAndTheRetryGivesOneJob)
   EXPECT_EQ(server.allJobs(), 1);
 }
 
-// The document's answer is late past the limit, and when the program asks
-// after the job the server cannot be reached (CUPS_SERVER, read afresh at
-// each call, names a silent one by then): the job stays in doubt and the
-// printout ends in 24. Sent again once the server answers, the printout is
-// found whole and let print: no second job.
+// The server takes the whole document and its answer is late past the
+// limit: the printout ends in 24, its job in doubt. Sent again once the
+// server answers, the printout is found whole and let print: no second job.
 TEST_F(CupsPrinterTest, ARetryAfterAnAnswerThatNeverCameFindsThePrintoutPrintedAndSendsNoSecondCopy) {
   FaultProxy proxy(FaultProxy::Upstream::unixSocket(server.socket()));
-  SilentServer silent;
   ::setenv("CUPS_SERVER", proxy.address().c_str(), 1);
   CupsPrinter::Settings settings;
   settings.answerLimit = std::chrono::milliseconds(1000);
   settings.stateInterval = std::chrono::hours(1);
+  bool taken = false;
   settings.escapeTyped = [&] {
-    if (proxy.requests() >= 5) ::setenv("CUPS_SERVER", silent.socket().c_str(), 1);  // the document is on its way
+    if (!taken) taken = serverTookTheDocument(proxy);
     return false;
   };
   CupsPrinter late(settings);
-  proxy.set(FaultProxy::Fault::delayAnswer(5, std::chrono::milliseconds(3000)));
+  proxy.set(FaultProxy::Fault::delayFinalAnswer(5, std::chrono::seconds(60)));
   ASSERT_EQ(late.send("one\r\n"), 0);
   EXPECT_EQ(late.finish(), errors::deviceTimeout);
-  ::setenv("CUPS_SERVER", proxy.address().c_str(), 1);
+  ASSERT_TRUE(taken);
   proxy.set(FaultProxy::Fault::passAll());
   EXPECT_EQ(late.finish(), 0);
   // It only asked about the job and released it: nothing went to the queue.

@@ -27,7 +27,7 @@ class ServerCrashTest : public CupsPrinterTest {
     settings.answerLimit = std::chrono::milliseconds(1000);
     settings.stateInterval = std::chrono::hours(1);
     settings.escapeTyped = [this] {
-      if (!crashed && proxy.struck()) {  // the document's answer is held: the server has it whole
+      if (!crashed && serverTookTheDocument(proxy)) {
         crashed = true;
         server.crashLosingJobs();
         EXPECT_EQ(server.command("echo other | lp -U other -t 'Other job' -H indefinite -o raw"), 0);

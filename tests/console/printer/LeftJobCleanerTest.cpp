@@ -104,7 +104,7 @@ TEST_F(FrozenServerTest, AnAbandonedPrintoutPrintsNothingOnceTheServerWakes) {
     settings.answerLimit = 1000ms;
     settings.stateInterval = std::chrono::hours(1);
     settings.escapeTyped = [&] {
-      if (!frozen && proxy.struck()) {  // the document's answer is held: the server has it whole
+      if (!frozen && serverTookTheDocument(proxy)) {
         server.freeze();
         frozen = true;
       }
@@ -113,9 +113,10 @@ TEST_F(FrozenServerTest, AnAbandonedPrintoutPrintsNothingOnceTheServerWakes) {
     auto frozenOn = std::make_unique<CupsPrinter>(settings);
     proxy.set(FaultProxy::Fault::delayFinalAnswer(5, std::chrono::seconds(60)));
     ASSERT_EQ(frozenOn->send("one\r\n"), 0);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(frozenOn->finish(), errors::deviceTimeout);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1800ms);  // one limit for the answer and the question after it
+    // One limit for the answer and the question after it: the silence used
+    // it all, so no question went after the document.
+    EXPECT_EQ(proxy.requests(), 5);
     ASSERT_TRUE(frozen);
     frozenOn->cancel();  // Esc at the message
     if (endsFirst) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "console/printer/CupsPrinter.h"
+#include "support/FaultProxy.h"
 #include "support/PrivatePrintServer.h"
 
 namespace piptub::printer {
@@ -23,5 +25,18 @@ class CupsPrinterTest : public ::testing::Test {
   PrivatePrintServer server;
   CupsPrinter printer{everyLine()};
 };
+
+// For a printer's escapeTyped, through a proxy whose fault holds the
+// document's answer: false until the document's request has begun (the
+// fifth: the destination looked up at the first line and again at the end,
+// its details, the job, the document); then it keeps the printer's wait
+// until the proxy holds the server's answer to the document, so that the
+// server has the whole document before the wait can give up on its silence,
+// however slow the machine. True once it does.
+inline bool serverTookTheDocument(FaultProxy& proxy) {
+  if (proxy.requests() < 5) return false;
+  for (int i = 0; i < 1000 && !proxy.struck(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return proxy.struck();
+}
 
 }  // namespace piptub::printer
