@@ -2,20 +2,12 @@
 
 #include <algorithm>
 
-#include "caldav/DavXml.h"
 #include "caldav/DiscoveryXml.h"
 
 namespace piptub::caldav {
 namespace {
 
 const std::string xmlContent = "Content-Type: application/xml; charset=utf-8";
-
-const std::string todoTagsBody =
-    R"(<?xml version="1.0" encoding="utf-8"?>)"
-    R"(<c:calendar-query xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav">)"
-    R"(<d:prop><d:getetag/></d:prop>)"
-    R"(<c:filter><c:comp-filter name="VCALENDAR"><c:comp-filter name="VTODO"/></c:comp-filter></c:filter>)"
-    R"(</c:calendar-query>)";
 
 // How many redirects one request may go through.
 constexpr int mostRedirects = 5;
@@ -166,17 +158,13 @@ ServerOutcome CollectionDiscovery::make(const CalendarHome& home, const std::str
 }
 
 ServerOutcome CollectionDiscovery::countTodos(const std::string& url, int& count) {
-  const HttpAnswer answer = http_.request("REPORT", url, {xmlContent, "Depth: 1"}, todoTagsBody);
-  ServerOutcome outcome = outcomeOf(answer);
+  // The sync's own listing of the to-dos' tags: the count is what a sync sees.
+  CalendarCollection collection(http_, xml_, url);
+  CollectionListing listing;
+  ServerOutcome outcome = collection.todoTags(listing);
   if (!outcome.ok()) return outcome;
-  const auto multistatus = readMultistatus(xml_, answer.body);
-  const std::optional<WebAddress> collection = addresses_.resolve(url);
-  if (!multistatus || !collection) return refusal("the server's answer to REPORT is no WebDAV multistatus");
-  count = 0;
-  for (const DavResponse& response : multistatus->responses) {
-    const std::optional<WebAddress> item = addresses_.resolve(url, response.href);
-    if (item && withSlash(item->path) != withSlash(collection->path) && response.status / 100 == 2) ++count;
-  }
+  count = static_cast<int>(std::count_if(listing.items.begin(), listing.items.end(),
+                                         [](const CollectionItem& item) { return item.status / 100 == 2; }));
   return outcome;
 }
 

@@ -37,7 +37,18 @@ def todo_text(summary):
             f"UID:{uuid.uuid4()}\r\nDTSTAMP:20261201T090000Z\r\nSUMMARY:{summary}\r\nEND:VTODO\r\nEND:VCALENDAR\r\n")
 
 
-class Radicale:
+class Server:
+    """What the cases ask of either server (`server`, started by a subclass):
+    its login, requests of another client's and the requests it served."""
+
+    def netrc(self):
+        return self.server.netrc()
+
+    def request(self, method, path, body=b"", headers=None):
+        return self.server.request(method, path, body, headers)
+
+
+class Radicale(Server):
     """Radicale behind the tests' fault proxy, which counts the requests."""
     keeps_component_sets = True
 
@@ -51,17 +62,11 @@ class Radicale:
         self.proxy.close()
         self.server.close()
 
-    def netrc(self):
-        return self.server.netrc()
-
-    def request(self, method, path, body=b"", headers=None):
-        return self.server.request(method, path, body, headers)
-
     def requests(self):
         return list(self.proxy.requests)
 
 
-class Xandikos:
+class Xandikos(Server):
     # Its calendars all take events, to-dos, journal entries and free-busy
     # times, whatever MKCALENDAR asks for.
     keeps_component_sets = False
@@ -76,12 +81,6 @@ class Xandikos:
 
     def close(self):
         self.server.close()
-
-    def netrc(self):
-        return self.server.netrc()
-
-    def request(self, method, path, body=b"", headers=None):
-        return self.server.request(method, path, body, headers)
 
     def requests(self):
         return self.server.requests()
