@@ -90,6 +90,11 @@ ServerOutcome CollectionDiscovery::askForHome(std::string url, std::string& prin
     found = withSlash(address->url);
     return ServerOutcome{};
   };
+  // A calendar-home-set may name several homes: the first on this server is
+  // the one; one on another server is refused only when there is no other.
+  for (const std::string& href : self.calendarHomes)
+    if (const std::optional<WebAddress> address = addresses_.resolve(url, href); address && sameServer(start_, *address))
+      return onServer(href, "calendar home", home);
   if (!self.calendarHomes.empty()) return onServer(self.calendarHomes.front(), "calendar home", home);
   if (self.principal && !self.principal->empty()) return onServer(*self.principal, "principal", principal);
   return outcome;

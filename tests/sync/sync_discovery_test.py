@@ -4,7 +4,8 @@ principal's or a calendar home's: the collection for to-dos is found (RFC
 6764, RFC 5397, RFC 4791), several are listed, one is made with
 --sync-make. Against Radicale and Xandikos, each started by the tests on
 127.0.0.1 (support/private_calendar_server.py), a fresh one for each test so
-that the user's calendar home holds only what the test puts in it.
+that the user's calendar home holds only what the test puts in it; and
+stand-in servers of the test's own that redirect or answer with hostile XML.
 
     sync_discovery_test.py PIPTUB
 """
@@ -125,21 +126,25 @@ class Machine:
 
 
 class StandIn:
-    """A server that answers every request with a redirect to `target` and
-    counts them: a server's /.well-known/caldav pointing elsewhere."""
+    """A server of the test's own that answers each path as `answers` says
+    (path -> (status, headers, body); "*" for every other path) and counts
+    the requests: a server's /.well-known/caldav pointing elsewhere, or a
+    hostile server."""
 
-    def __init__(self, target):
+    def __init__(self, answers):
         seen = self.requests = []
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def answer(self):
                 seen.append(f"{self.command} {self.path}")
                 self.rfile.read(int(self.headers.get("Content-Length", 0)))
-                self.send_response(301)
-                self.send_header("Location", target)
-                self.send_header("Content-Length", "0")
+                status, headers, body = answers.get(self.path) or answers["*"]
+                self.send_response(status)
+                for name, value in {**headers, "Content-Length": str(len(body))}.items():
+                    self.send_header(name, value)
                 self.end_headers()
-            do_PROPFIND = do_GET = answer
+                self.wfile.write(body)
+            do_PROPFIND = do_GET = do_REPORT = answer
 
             def log_message(self, *arguments):
                 pass
@@ -151,6 +156,31 @@ class StandIn:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+def redirect(target):
+    return 301, {"Location": target}, b""
+
+
+def multistatus(*responses, doctype=""):
+    """A 207 answer of `responses`, each (href, the XML of its properties)."""
+    body = "".join(f"<d:response><d:href>{href}</d:href><d:propstat><d:prop>{props}</d:prop>"
+                   "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>" for href, props in responses)
+    return 207, {"Content-Type": "application/xml"}, (
+        f'<?xml version="1.0"?>{doctype}<d:multistatus xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav">'
+        f"{body}</d:multistatus>").encode()
+
+
+def principal(href):
+    return f"<d:current-user-principal><d:href>{href}</d:href></d:current-user-principal>"
+
+
+def homes(*hrefs):
+    return "<c:calendar-home-set>" + "".join(f"<d:href>{href}</d:href>" for href in hrefs) + "</c:calendar-home-set>"
+
+
+CALENDAR = "<d:resourcetype><d:collection/><c:calendar/></d:resourcetype>"
+NOT_FOUND = (404, {}, b"")
 
 
 class DiscoveryCases:
@@ -342,7 +372,7 @@ class RadicaleDiscoveryTest(DiscoveryCases, unittest.TestCase):
         port = self.server.proxy.port
         for target, status in ((f"http://localhost:{port}/", 2), (f"http://127.0.0.1:{port}/", 0)):
             with self.subTest(target=target):
-                stand_in = StandIn(target)
+                stand_in = StandIn({"*": redirect(target)})
                 self.addCleanup(stand_in.close)
                 here = self.machine()
                 here.write(record("Job 1"))
@@ -356,6 +386,49 @@ class RadicaleDiscoveryTest(DiscoveryCases, unittest.TestCase):
                     self.assertEqual((here.bytes(), here.state_files()), (record("Job 1"), []))
                 else:
                     self.assertEqual(self.server.requests()[before].rsplit(" ", 1)[0], "PROPFIND /")
+
+
+class HostileServerTest(unittest.TestCase):
+    """Servers that answer discovery as no calendar server should: each is
+    refused with a message, in a few requests, and nothing is written."""
+
+    def test_each_is_refused_and_nothing_is_written(self):
+        entity = '<!DOCTYPE d:multistatus [<!ENTITY a "' + "x" * 10000 + '">]>'
+        cases = [
+            # A home on another server before one on this server: the one here is used.
+            ("several homes", {"/": multistatus(("/", homes("http://other.example/h/", "/h/"))),
+                               "/h/": multistatus(("/h/", "<d:resourcetype><d:collection/></d:resourcetype>")),
+                               "*": NOT_FOUND},
+             "the calendar home {origin}/h/ has no calendar for to-dos", ["PROPFIND /", "PROPFIND /h/"]),
+            ("a principal elsewhere", {"/": multistatus(("/", principal("http://other.example/p/"))), "*": NOT_FOUND},
+             "names its principal on another server: http://other.example/p/", ["PROPFIND /"]),
+            ("principals naming each other", {"/": multistatus(("/", principal("/a/"))),
+                                              "/a/": multistatus(("/a/", principal("/b/"))),
+                                              "/b/": multistatus(("/b/", principal("/a/"))), "*": NOT_FOUND},
+             "no calendar home found", ["PROPFIND /", "PROPFIND /a/"]),
+            ("entities", {"/": multistatus(("/", "<d:displayname>" + "&a;" * 10000 + "</d:displayname>"
+                                            + principal("/p/")), doctype=entity), "*": NOT_FOUND},
+             "no calendar home found", ["PROPFIND /"]),
+            ("calendars outside the home", {"/": multistatus(("/", homes("/h/"))),
+                                            "/h/": multistatus(("/h/", ""), ("http://other.example/h/a/", CALENDAR),
+                                                               ("/elsewhere/b/", CALENDAR)), "*": NOT_FOUND},
+             "the calendar home {origin}/h/ has no calendar for to-dos", ["PROPFIND /", "PROPFIND /h/"]),
+            ("a redirect to itself", {WELL_KNOWN: redirect(WELL_KNOWN), "*": NOT_FOUND},
+             "the server redirects more than 5 times", []),
+        ]
+        for name, answers, message, asked in cases:
+            with self.subTest(name):
+                server = StandIn(answers)
+                self.addCleanup(server.close)
+                machine = Machine("machine 127.0.0.1 login jobs password secret\n")
+                self.addCleanup(machine.close)
+                machine.write(record("Job 1"))
+                result = machine.run("--sync", server.origin + "/")
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(message.format(origin=server.origin), result.stderr.decode())
+                requests = [line for line in server.requests if not line.endswith(WELL_KNOWN)]
+                self.assertEqual(requests, asked)
+                self.assertEqual((machine.bytes(), machine.state_files()), (record("Job 1"), []))
 
 
 class XandikosDiscoveryTest(DiscoveryCases, unittest.TestCase):
