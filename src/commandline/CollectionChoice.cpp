@@ -122,13 +122,16 @@ Next tryGiven(std::optional<CalendarCollection>& collection, HttpSession& http, 
   return Next::goOn;
 }
 
-// The URL of the calendar named `makeName` in the home, made when there is
-// none; empty, with a message, when there are several or it holds no to-dos.
+// The URL of the calendar called `makeName` in the home, made when there
+// is none; empty, with a message, when there are several or it holds no to-dos.
 std::string namedCalendar(CollectionDiscovery& discovery, const CalendarHome& home, const std::string& start,
                           const std::string& makeName, Context& context) {
   std::vector<FoundCalendar> named;
+  // A calendar without a display name goes by the last part of its path,
+  // as the lists show it.
   for (const FoundCalendar& calendar : home.calendars)
-    if (calendar.displayName == makeName) named.push_back(calendar);
+    if (calendar.displayName.empty() ? shownName(calendar) == makeName : calendar.displayName == makeName)
+      named.push_back(calendar);
   if (named.size() > 1) {
     for (const FoundCalendar& calendar : named) context.out << shownName(calendar) << '\t' << calendar.url << '\n';
     context.err << name << ": " << start << ": " << named.size() << " calendars are named \"" << makeName

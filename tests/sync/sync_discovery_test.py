@@ -346,6 +346,17 @@ class DiscoveryCases:
         self.assertEqual(self.calendars(), calendars)
         self.assertEqual(here.bytes(), record("Job 1"))
 
+    def test_a_name_of_any_text_is_made_once(self):
+        names = {'Jobs / "home" \u00e9t\u00e9': "jobs-home-t/", "it's <b>&amp;": "it-s-b-amp/"}
+        for name, segment in names.items():
+            with self.subTest(name=name):
+                for run in range(2):
+                    result = self.machine().run("--sync", self.url("/"), "--sync-make", name)
+                    self.assertRan(result)
+                    self.assertEqual(b"made the calendar" in result.stderr, run == 0)
+                self.assertEqual(self.calendars()[self.server.home + segment][0], name)
+        self.assertEqual(len(self.calendars()), 2)
+
     def test_a_principal_or_home_url_finds_it_and_a_collection_url_is_taken_as_before(self):
         jobs = self.make_calendar("jobs", "Jobs", ["VTODO"])
         for path in (self.server.principal, self.server.home):
@@ -388,11 +399,30 @@ class RadicaleDiscoveryTest(DiscoveryCases, unittest.TestCase):
                     self.assertEqual(self.server.requests()[before].rsplit(" ", 1)[0], "PROPFIND /")
 
 
-class HostileServerTest(unittest.TestCase):
-    """Servers that answer discovery as no calendar server should: each is
-    refused with a message, in a few requests, and nothing is written."""
+class StandInServerTest(unittest.TestCase):
+    """Servers that answer discovery as neither server started here does."""
 
-    def test_each_is_refused_and_nothing_is_written(self):
+    def machine(self):
+        machine = Machine("machine 127.0.0.1 login jobs password secret\n")
+        self.addCleanup(machine.close)
+        return machine
+
+    def test_a_calendar_without_a_display_name_goes_by_the_last_part_of_its_path(self):
+        server = StandIn({"/": multistatus(("/", homes("/h/"))),
+                          "/h/": multistatus(("/h/", ""), ("/h/plain/", CALENDAR)),
+                          "/h/plain/": multistatus(("/h/plain/", CALENDAR)), "*": NOT_FOUND})
+        self.addCleanup(server.close)
+        here = self.machine()
+        listing = here.run("--sync-list", server.origin + "/")
+        self.assertEqual((listing.returncode, listing.stdout.decode()),
+                         (0, f"plain\t{server.origin}/h/plain/\t0 to-dos\n"), listing.stderr)
+        # --sync-make with that name uses it: nothing is made.
+        made = here.run("--sync", server.origin + "/", "--sync-make", "plain")
+        self.assertEqual(made.returncode, 0, made.stderr)
+        self.assertNotIn("MKCALENDAR", " ".join(server.requests))
+
+    def test_hostile_answers_are_each_refused_and_nothing_is_written(self):
+        """Each is refused with a message, in a few requests."""
         entity = '<!DOCTYPE d:multistatus [<!ENTITY a "' + "x" * 10000 + '">]>'
         cases = [
             # A home on another server before one on this server: the one here is used.
@@ -420,8 +450,7 @@ class HostileServerTest(unittest.TestCase):
             with self.subTest(name):
                 server = StandIn(answers)
                 self.addCleanup(server.close)
-                machine = Machine("machine 127.0.0.1 login jobs password secret\n")
-                self.addCleanup(machine.close)
+                machine = self.machine()
                 machine.write(record("Job 1"))
                 result = machine.run("--sync", server.origin + "/")
                 self.assertEqual(result.returncode, 2, result.stderr)
