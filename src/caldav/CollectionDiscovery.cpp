@@ -109,11 +109,13 @@ ServerOutcome CollectionDiscovery::findHome(const std::string& start, std::strin
   // well-known name for CalDAV comes first. Any other URL is the user's.
   const std::vector<std::string> places = start_.path == "/" ? std::vector<std::string>{wellKnown, start_.url}
                                                               : std::vector<std::string>{start_.url, wellKnown};
+  std::string principalWithoutHome;
   for (const std::string& place : places) {
     std::string principal, found;
     ServerOutcome outcome = askForHome(place, principal, found);
     if (endsTheSearch(outcome)) return outcome;
     if (found.empty() && !principal.empty()) {
+      principalWithoutHome = principal;
       std::string principalOfPrincipal;
       outcome = askForHome(principal, principalOfPrincipal, found);
       if (endsTheSearch(outcome)) return outcome;
@@ -123,6 +125,9 @@ ServerOutcome CollectionDiscovery::findHome(const std::string& start, std::strin
       return ServerOutcome{};
     }
   }
+  if (!principalWithoutHome.empty())
+    return refusal("no calendar home found: the user's principal " + principalWithoutHome +
+                   " names no calendar-home-set");
   return refusal("no calendar home found: the server names neither the user's principal (current-user-principal) "
                  "nor a calendar-home-set, here or at /.well-known/caldav");
 }

@@ -435,7 +435,8 @@ class StandInServerTest(unittest.TestCase):
             ("principals naming each other", {"/": multistatus(("/", principal("/a/"))),
                                               "/a/": multistatus(("/a/", principal("/b/"))),
                                               "/b/": multistatus(("/b/", principal("/a/"))), "*": NOT_FOUND},
-             "no calendar home found", ["PROPFIND /", "PROPFIND /a/"]),
+             "no calendar home found: the user's principal {origin}/a/ names no calendar-home-set",
+             ["PROPFIND /", "PROPFIND /a/"]),
             ("entities", {"/": multistatus(("/", "<d:displayname>" + "&a;" * 10000 + "</d:displayname>"
                                             + principal("/p/")), doctype=entity), "*": NOT_FOUND},
              "no calendar home found", ["PROPFIND /"]),
