@@ -6,6 +6,7 @@
 #include "caldav/CurlLibrary.h"
 #include "caldav/ServerProblem.h"
 #include "caldav/XmlLibrary.h"
+#include "commandline/LoginCheck.h"
 #include "commandline/Messages.h"
 
 namespace piptub::commandline {
@@ -228,6 +229,10 @@ int listTodoCollections(const Request& request, Context& context) {
   }
   if (!xml) {
     context.err << name << ": " << missingLibrary("--sync-list", "libxml2", XmlLibrary::name, "libxml2") << '\n';
+    return nothingDone;
+  }
+  if (std::string problem = checkLoginFile(request.source, context); !problem.empty()) {
+    context.err << name << ": " << problem << '\n';
     return nothingDone;
   }
   HttpSession http(*curl, nullptr);

@@ -306,9 +306,12 @@ class DiscoveryCases:
         self.assertRan(result, 2)
         self.assertEqual(result.stdout.decode(), f"Home jobs\t{home}\nJobs\t{jobs}\n")
         self.assertIn(b"2 calendars hold to-dos; nothing was done", result.stderr)
+        # The login file is checked as for --sync: a warning when others can read it.
+        os.chmod(os.path.join(here.home, ".netrc"), 0o644)
         listing = here.run("--sync-list", self.url("/"))
         self.assertRan(listing)
         self.assertEqual(listing.stdout.decode(), f"Home jobs\t{home}\t1 to-do\nJobs\t{jobs}\t0 to-dos\n")
+        self.assertIn(b"warning: other users can read", listing.stderr)
         self.assertEqual((here.bytes(), here.state_files()), (before, []))
         self.assertEqual(sorted(count for _, _, count in self.calendars().values()), [0] * (events + 1) + [1])
         # The user picks one from the list.
