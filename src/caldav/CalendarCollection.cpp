@@ -26,24 +26,11 @@ const std::string memberTagsBody =
     R"(<?xml version="1.0" encoding="utf-8"?>)"
     R"(<d:propfind xmlns:d="DAV:"><d:prop><d:resourcetype/><d:getetag/><d:getcontenttype/></d:prop></d:propfind>)";
 
-std::string escapedXml(const std::string& text) {
-  std::string escaped;
-  for (char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      default: escaped += c;
-    }
-  }
-  return escaped;
-}
-
 std::string multigetBody(const std::vector<std::string>& hrefs) {
   std::string body = R"(<?xml version="1.0" encoding="utf-8"?>)"
                      R"(<c:calendar-multiget xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav">)"
                      R"(<d:prop><d:getetag/><c:calendar-data/></d:prop>)";
-  for (const std::string& href : hrefs) body += "<d:href>" + escapedXml(href) + "</d:href>";
+  for (const std::string& href : hrefs) body += "<d:href>" + davxml::escapedXml(href) + "</d:href>";
   return body + "</c:calendar-multiget>";
 }
 

@@ -2,20 +2,12 @@
 
 #include <algorithm>
 
-#include "caldav/DavXml.h"
 #include "caldav/DiscoveryXml.h"
 
 namespace piptub::caldav {
 namespace {
 
 const std::string xmlContent = "Content-Type: application/xml; charset=utf-8";
-
-const std::string todoTagsBody =
-    R"(<?xml version="1.0" encoding="utf-8"?>)"
-    R"(<c:calendar-query xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav">)"
-    R"(<d:prop><d:getetag/></d:prop>)"
-    R"(<c:filter><c:comp-filter name="VCALENDAR"><c:comp-filter name="VTODO"/></c:comp-filter></c:filter>)"
-    R"(</c:calendar-query>)";
 
 // How many redirects one request may go through.
 constexpr int mostRedirects = 5;
@@ -98,6 +90,11 @@ ServerOutcome CollectionDiscovery::askForHome(std::string url, std::string& prin
     found = withSlash(address->url);
     return ServerOutcome{};
   };
+  // A calendar-home-set may name several homes: the first on this server is
+  // the one; one on another server is refused only when there is no other.
+  for (const std::string& href : self.calendarHomes)
+    if (const std::optional<WebAddress> address = addresses_.resolve(url, href); address && sameServer(start_, *address))
+      return onServer(href, "calendar home", home);
   if (!self.calendarHomes.empty()) return onServer(self.calendarHomes.front(), "calendar home", home);
   if (self.principal && !self.principal->empty()) return onServer(*self.principal, "principal", principal);
   return outcome;
@@ -112,11 +109,13 @@ ServerOutcome CollectionDiscovery::findHome(const std::string& start, std::strin
   // well-known name for CalDAV comes first. Any other URL is the user's.
   const std::vector<std::string> places = start_.path == "/" ? std::vector<std::string>{wellKnown, start_.url}
                                                               : std::vector<std::string>{start_.url, wellKnown};
+  std::string principalWithoutHome;
   for (const std::string& place : places) {
     std::string principal, found;
     ServerOutcome outcome = askForHome(place, principal, found);
     if (endsTheSearch(outcome)) return outcome;
     if (found.empty() && !principal.empty()) {
+      principalWithoutHome = principal;
       std::string principalOfPrincipal;
       outcome = askForHome(principal, principalOfPrincipal, found);
       if (endsTheSearch(outcome)) return outcome;
@@ -126,6 +125,9 @@ ServerOutcome CollectionDiscovery::findHome(const std::string& start, std::strin
       return ServerOutcome{};
     }
   }
+  if (!principalWithoutHome.empty())
+    return refusal("no calendar home found: the user's principal " + principalWithoutHome +
+                   " names no calendar-home-set");
   return refusal("no calendar home found: the server names neither the user's principal (current-user-principal) "
                  "nor a calendar-home-set, here or at /.well-known/caldav");
 }
@@ -166,17 +168,13 @@ ServerOutcome CollectionDiscovery::make(const CalendarHome& home, const std::str
 }
 
 ServerOutcome CollectionDiscovery::countTodos(const std::string& url, int& count) {
-  const HttpAnswer answer = http_.request("REPORT", url, {xmlContent, "Depth: 1"}, todoTagsBody);
-  ServerOutcome outcome = outcomeOf(answer);
+  // The sync's own listing of the to-dos' tags: the count is what a sync sees.
+  CalendarCollection collection(http_, xml_, url);
+  CollectionListing listing;
+  ServerOutcome outcome = collection.todoTags(listing);
   if (!outcome.ok()) return outcome;
-  const auto multistatus = readMultistatus(xml_, answer.body);
-  const std::optional<WebAddress> collection = addresses_.resolve(url);
-  if (!multistatus || !collection) return refusal("the server's answer to REPORT is no WebDAV multistatus");
-  count = 0;
-  for (const DavResponse& response : multistatus->responses) {
-    const std::optional<WebAddress> item = addresses_.resolve(url, response.href);
-    if (item && withSlash(item->path) != withSlash(collection->path) && response.status / 100 == 2) ++count;
-  }
+  count = static_cast<int>(std::count_if(listing.items.begin(), listing.items.end(),
+                                         [](const CollectionItem& item) { return item.status / 100 == 2; }));
   return outcome;
 }
 

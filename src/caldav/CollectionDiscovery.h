@@ -40,7 +40,8 @@ class CollectionDiscovery {
   // Makes a collection for to-dos named `displayName` in the home
   // (MKCALENDAR) under a path none of its members has; `url` is its URL.
   ServerOutcome make(const CalendarHome& home, const std::string& displayName, std::string& url);
-  // How many to-dos the collection holds (REPORT calendar-query of their tags).
+  // How many to-dos the collection holds, as the sync lists them
+  // (CalendarCollection::todoTags).
   ServerOutcome countTodos(const std::string& url, int& count);
 
  private:

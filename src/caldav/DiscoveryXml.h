@@ -21,7 +21,8 @@ struct DiscoveredResource {
   std::vector<std::string> calendarHomes;  // the hrefs in calendar-home-set
 };
 
-// Reads such an answer; empty when it is no well-formed multistatus.
+// Reads such an answer; empty when it is no well-formed multistatus, or
+// declares a document type (entities) as no WebDAV answer does.
 std::optional<std::vector<DiscoveredResource>> readDiscoveryAnswer(const XmlLibrary& xml, std::string_view body);
 
 // The PROPFIND body that asks a resource for its principal and calendar home.

@@ -13,10 +13,10 @@
 
 #include "caldav/CalendarCollection.h"
 #include "caldav/CurlLibrary.h"
-#include "caldav/LoginFile.h"
 #include "caldav/ServerProblem.h"
 #include "caldav/XmlLibrary.h"
 #include "commandline/CollectionChoice.h"
+#include "commandline/LoginCheck.h"
 #include "commandline/Messages.h"
 #include "console/Failure.h"
 #include "icalendar/IcalLibrary.h"
@@ -71,20 +71,6 @@ struct Progress {
     [[maybe_unused]] auto written = ::write(STDERR_FILENO, "\r\033[K", 4);
   }
 };
-
-// The login file: refused when it is another user's; a warning when others
-// can read it, or when its password would go out over plain http. Empty, or
-// why the sync must not go on.
-std::string checkLoginFile(const std::string& url, Context& context) {
-  const caldav::LoginFile login = caldav::findLoginFile();
-  if (!login.refusal.empty()) return login.refusal;
-  if (login.readableByOthers)
-    context.err << name << ": warning: other users can read " << login.path << " and the password in it; chmod 600 "
-                << login.path << '\n';
-  if (std::string warning = caldav::plainHttpWarning(url, login); !warning.empty())
-    context.err << name << ": " << warning << '\n';
-  return {};
-}
 
 // The state folder and both copies of the state; a word on standard error
 // for a copy written again from the other. Empty, or why the sync must not go on.

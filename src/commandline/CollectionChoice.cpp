@@ -6,6 +6,7 @@
 #include "caldav/CurlLibrary.h"
 #include "caldav/ServerProblem.h"
 #include "caldav/XmlLibrary.h"
+#include "commandline/LoginCheck.h"
 #include "commandline/Messages.h"
 
 namespace piptub::commandline {
@@ -76,6 +77,106 @@ bool findCalendars(CollectionDiscovery& discovery, const std::string& start, Cal
   return false;
 }
 
+// Says what went wrong with a request to `url`; no collection.
+std::optional<CalendarCollection> failed(const std::string& url, const ServerOutcome& outcome, Context& context) {
+  context.err << name << ": " << serverProblem(url, outcome) << '\n';
+  return std::nullopt;
+}
+
+// How the search for the collection goes on after a step.
+enum class Next { found, goOn, stop };
+
+// The collection a sync from this URL used before: a sync from a timer
+// costs what a sync with the collection's own URL costs.
+Next tryRemembered(std::optional<CalendarCollection>& collection, HttpSession& http, const XmlLibrary& xml,
+                   const std::string& start, const std::string& remembered, CollectionFacts& facts,
+                   Context& context) {
+  collection.emplace(http, xml, remembered);
+  const ServerOutcome outcome = collection->facts(facts);
+  if (outcome.ok() && facts.isCalendar && facts.holdsTodos) return Next::found;
+  collection.reset();
+  if (outcome.kind == ServerOutcome::Kind::transport || outcome.status == 401 || outcome.status == 403) {
+    failed(remembered, outcome, context);
+    return Next::stop;
+  }
+  context.err << name << ": " << remembered << ", which the last sync from " << start
+              << " used, is no calendar collection for to-dos any more; looking for one again\n";
+  return Next::goOn;
+}
+
+// The URL itself, when it is a calendar collection (the server's root
+// hardly ever is one).
+Next tryGiven(std::optional<CalendarCollection>& collection, HttpSession& http, const XmlLibrary& xml,
+              const std::string& start, CollectionFacts& facts, Context& context) {
+  collection.emplace(http, xml, start);
+  const ServerOutcome outcome = collection->facts(facts);
+  if (outcome.ok() && facts.isCalendar && facts.holdsTodos) return Next::found;
+  collection.reset();
+  if (!outcome.ok()) {
+    failed(start, outcome, context);
+    return Next::stop;
+  }
+  if (facts.isCalendar) {
+    context.err << name << ": " << start << ": this calendar holds no to-dos (only other kinds of item)\n";
+    return Next::stop;
+  }
+  return Next::goOn;
+}
+
+// The URL of the calendar called `makeName` in the home, made when there
+// is none; empty, with a message, when there are several or it holds no to-dos.
+std::string namedCalendar(CollectionDiscovery& discovery, const CalendarHome& home, const std::string& start,
+                          const std::string& makeName, Context& context) {
+  std::vector<FoundCalendar> named;
+  // A calendar without a display name goes by the last part of its path,
+  // as the lists show it.
+  for (const FoundCalendar& calendar : home.calendars)
+    if (calendar.displayName.empty() ? shownName(calendar) == makeName : calendar.displayName == makeName)
+      named.push_back(calendar);
+  if (named.size() > 1) {
+    for (const FoundCalendar& calendar : named) context.out << shownName(calendar) << '\t' << calendar.url << '\n';
+    context.err << name << ": " << start << ": " << named.size() << " calendars are named \"" << makeName
+                << "\"; nothing was done. Sync with the URL of one of them (listed on the standard output)\n";
+    return {};
+  }
+  if (named.size() == 1 && !named.front().holdsTodos) {
+    context.err << name << ": " << start << ": the calendar \"" << makeName << "\" (" << named.front().url
+                << ") holds only other kinds of item than to-dos; nothing was done\n";
+    return {};
+  }
+  if (named.size() == 1) return named.front().url;
+  std::string made;
+  if (ServerOutcome outcome = discovery.make(home, makeName, made); !outcome.ok()) {
+    failed(home.url, outcome, context);
+    return {};
+  }
+  context.err << name << ": made the calendar \"" << makeName << "\" for to-dos: " << made << '\n';
+  return made;
+}
+
+// The URL of the one calendar for to-dos in the home; empty, with a
+// message (and the list on the output stream), when there are none or several.
+std::string onlyTodoCalendar(const CalendarHome& home, const std::string& start, Context& context) {
+  const std::vector<FoundCalendar> todoCalendars = forTodos(home);
+  if (todoCalendars.empty()) {
+    context.err << name << ": " << start << ": the calendar home " << home.url
+                << " has no calendar for to-dos" << othersText(home)
+                << "; nothing was done. --sync-make NAME makes one: piptub --sync " << start << " --sync-make NAME\n";
+    return {};
+  }
+  if (todoCalendars.size() > 1) {
+    for (const FoundCalendar& calendar : todoCalendars)
+      context.out << shownName(calendar) << '\t' << calendar.url << '\n';
+    context.err << name << ": " << start << ": " << todoCalendars.size()
+                << " calendars hold to-dos; nothing was done. Sync with the URL of one of them (listed on the "
+                   "standard output)\n";
+    return {};
+  }
+  context.err << name << ": syncing with \"" << shownName(todoCalendars.front()) << "\": "
+              << todoCalendars.front().url << '\n';
+  return todoCalendars.front().url;
+}
+
 }  // namespace
 
 std::optional<CalendarCollection> chooseCollection(HttpSession& http, const XmlLibrary& xml, const Request& request,
@@ -83,21 +184,11 @@ std::optional<CalendarCollection> chooseCollection(HttpSession& http, const XmlL
                                                    Context& context, int& status) {
   status = nothingDone;
   const std::string& start = request.source;
-  auto failed = [&](const std::string& url, const ServerOutcome& outcome) -> std::optional<CalendarCollection> {
-    context.err << name << ": " << serverProblem(url, outcome) << '\n';
-    return std::nullopt;
-  };
-  // The collection a sync from this URL used before: a sync from a timer
-  // costs what a sync with the collection's own URL costs.
-  if (!remembered.empty() && request.makeName.empty() && withSlash(remembered) != withSlash(start)) {
-    CalendarCollection collection(http, xml, remembered);
-    const ServerOutcome outcome = collection.facts(facts);
-    if (outcome.ok() && facts.isCalendar && facts.holdsTodos) return collection;
-    if (outcome.kind == ServerOutcome::Kind::transport || outcome.status == 401 || outcome.status == 403)
-      return failed(remembered, outcome);
-    context.err << name << ": " << remembered << ", which the last sync from " << start
-                << " used, is no calendar collection for to-dos any more; looking for one again\n";
-  }
+  std::optional<CalendarCollection> collection;
+  // --sync-make always looks in the home, so that a new NAME is honoured.
+  if (!remembered.empty() && request.makeName.empty() && withSlash(remembered) != withSlash(start))
+    if (Next next = tryRemembered(collection, http, xml, start, remembered, facts, context); next != Next::goOn)
+      return collection;
 
   const std::unique_ptr<WebAddresses> addresses = WebAddresses::load();
   if (!addresses) {
@@ -109,65 +200,18 @@ std::optional<CalendarCollection> chooseCollection(HttpSession& http, const XmlL
     context.err << name << ": " << start << ": the URL cannot be read\n";
     return std::nullopt;
   }
-  // A URL that is a collection is taken as it is (the server's root hardly
-  // ever is one); --sync-make always looks in the home.
-  if (request.makeName.empty() && startAddress->path != "/") {
-    CalendarCollection collection(http, xml, start);
-    const ServerOutcome outcome = collection.facts(facts);
-    if (!outcome.ok()) return failed(start, outcome);
-    if (facts.isCalendar && !facts.holdsTodos) {
-      context.err << name << ": " << start << ": this calendar holds no to-dos (only other kinds of item)\n";
-      return std::nullopt;
-    }
-    if (facts.isCalendar) return collection;
-  }
+  if (request.makeName.empty() && startAddress->path != "/")
+    if (Next next = tryGiven(collection, http, xml, start, facts, context); next != Next::goOn) return collection;
 
   CollectionDiscovery discovery(http, xml, *addresses);
   CalendarHome home;
   if (!findCalendars(discovery, start, home, context)) return std::nullopt;
-  const std::vector<FoundCalendar> todoCalendars = forTodos(home);
-  std::string chosen;
-  if (!request.makeName.empty()) {
-    std::vector<FoundCalendar> named;
-    for (const FoundCalendar& calendar : home.calendars)
-      if (calendar.displayName == request.makeName) named.push_back(calendar);
-    if (named.size() > 1) {
-      for (const FoundCalendar& calendar : named) context.out << shownName(calendar) << '\t' << calendar.url << '\n';
-      context.err << name << ": " << start << ": " << named.size() << " calendars are named \"" << request.makeName
-                  << "\"; nothing was done. Sync with the URL of one of them (listed on the standard output)\n";
-      return std::nullopt;
-    }
-    if (named.size() == 1 && !named.front().holdsTodos) {
-      context.err << name << ": " << start << ": the calendar \"" << request.makeName << "\" (" << named.front().url
-                  << ") holds only other kinds of item than to-dos; nothing was done\n";
-      return std::nullopt;
-    }
-    if (named.size() == 1) {
-      chosen = named.front().url;
-    } else {
-      if (ServerOutcome outcome = discovery.make(home, request.makeName, chosen); !outcome.ok())
-        return failed(home.url, outcome);
-      context.err << name << ": made the calendar \"" << request.makeName << "\" for to-dos: " << chosen << '\n';
-    }
-  } else if (todoCalendars.empty()) {
-    context.err << name << ": " << start << ": the calendar home " << home.url
-                << " has no calendar for to-dos" << othersText(home)
-                << "; nothing was done. --sync-make NAME makes one: piptub --sync " << start << " --sync-make NAME\n";
-    return std::nullopt;
-  } else if (todoCalendars.size() > 1) {
-    for (const FoundCalendar& calendar : todoCalendars)
-      context.out << shownName(calendar) << '\t' << calendar.url << '\n';
-    context.err << name << ": " << start << ": " << todoCalendars.size()
-                << " calendars hold to-dos; nothing was done. Sync with the URL of one of them (listed on the "
-                   "standard output)\n";
-    return std::nullopt;
-  } else {
-    chosen = todoCalendars.front().url;
-    context.err << name << ": syncing with \"" << shownName(todoCalendars.front()) << "\": " << chosen << '\n';
-  }
-
-  CalendarCollection collection(http, xml, chosen);
-  if (ServerOutcome outcome = collection.facts(facts); !outcome.ok()) return failed(chosen, outcome);
+  const std::string chosen = request.makeName.empty()
+                                 ? onlyTodoCalendar(home, start, context)
+                                 : namedCalendar(discovery, home, start, request.makeName, context);
+  if (chosen.empty()) return std::nullopt;
+  collection.emplace(http, xml, chosen);
+  if (ServerOutcome outcome = collection->facts(facts); !outcome.ok()) return failed(chosen, outcome, context);
   if (!facts.isCalendar || !facts.holdsTodos) {
     context.err << name << ": " << chosen << ": this is not a calendar collection for to-dos\n";
     return std::nullopt;
@@ -185,6 +229,10 @@ int listTodoCollections(const Request& request, Context& context) {
   }
   if (!xml) {
     context.err << name << ": " << missingLibrary("--sync-list", "libxml2", XmlLibrary::name, "libxml2") << '\n';
+    return nothingDone;
+  }
+  if (std::string problem = checkLoginFile(request.source, context); !problem.empty()) {
+    context.err << name << ": " << problem << '\n';
     return nothingDone;
   }
   HttpSession http(*curl, nullptr);

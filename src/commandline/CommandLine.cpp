@@ -114,19 +114,23 @@ bool isUtf8(const std::string& text) {
   return true;
 }
 
-// --sync-make NAME, anywhere after --sync, is taken out before the rest is read.
+// --sync-make NAME (or --sync-make=NAME), anywhere after --sync, is taken
+// out before the rest is read.
 Request syncRequestWithMake(std::vector<std::string> arguments) {
+  const std::string joined = std::string(makeOption) + "=";
   std::optional<std::string> makeName;
   for (std::size_t i = 1; i < arguments.size();) {
-    if (arguments[i] != makeOption) {
+    const bool alone = arguments[i] == makeOption;
+    if (!alone && arguments[i].rfind(joined, 0) != 0) {
       ++i;
       continue;
     }
     if (makeName) return badRequest(std::string(makeOption) + " is given twice");
-    if (i + 1 == arguments.size()) return badRequest(std::string(makeOption) + " needs the NAME of the collection");
-    makeName = arguments[i + 1];
+    if (alone && i + 1 == arguments.size())
+      return badRequest(std::string(makeOption) + " needs the NAME of the collection");
+    makeName = alone ? arguments[i + 1] : arguments[i].substr(joined.size());
     const auto at = arguments.begin() + static_cast<std::ptrdiff_t>(i);
-    arguments.erase(at, at + 2);
+    arguments.erase(at, at + (alone ? 2 : 1));
   }
   if (makeName) {
     if (makeName->empty()) return badRequest(std::string(makeOption) + ": the name is empty");

@@ -91,6 +91,24 @@ TEST_F(DiscoveryXmlTest, WhatIsNoMultistatusIsNone) {
     EXPECT_FALSE(readDiscoveryAnswer(*xml, body)) << body;
 }
 
+// A server's answer that declares entities is not read: one entity of
+// 10 kB named 10 000 times would be 100 MB of display name.
+TEST_F(DiscoveryXmlTest, AnAnswerWithADocumentTypeIsNotRead) {
+  std::string references;
+  for (int i = 0; i < 10000; ++i) references += "&a;";
+  const std::string body = R"(<?xml version="1.0"?><!DOCTYPE d:multistatus [<!ENTITY a ")" + std::string(10000, 'x') +
+                           R"(">]><d:multistatus xmlns:d="DAV:"><d:response><d:href>/</d:href><d:propstat><d:prop>)"
+                           "<d:displayname>" + references + "</d:displayname>"
+                           R"(<d:current-user-principal><d:href>/p/</d:href></d:current-user-principal></d:prop>)"
+                           R"(<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response></d:multistatus>)";
+  EXPECT_FALSE(readDiscoveryAnswer(*xml, body));
+  const std::string declared = R"(<?xml version="1.0"?><!DOCTYPE d:multistatus []>)"
+                               R"(<d:multistatus xmlns:d="DAV:"><d:response><d:href>/</d:href></d:response>)"
+                               R"(</d:multistatus>)";
+  EXPECT_FALSE(readDiscoveryAnswer(*xml, declared));
+  EXPECT_TRUE(readDiscoveryAnswer(*xml, declared.substr(declared.find("<d:multistatus"))));
+}
+
 TEST_F(DiscoveryXmlTest, TheMakingBodyAsksForToDosOnlyAndEscapesTheName) {
   const std::string body = makeTodoCalendarBody("Jobs <home> & \"more\"");
   EXPECT_NE(body.find("<d:displayname>Jobs &lt;home&gt; &amp; \"more\"</d:displayname>"), std::string::npos) << body;

@@ -4,7 +4,8 @@ principal's or a calendar home's: the collection for to-dos is found (RFC
 6764, RFC 5397, RFC 4791), several are listed, one is made with
 --sync-make. Against Radicale and Xandikos, each started by the tests on
 127.0.0.1 (support/private_calendar_server.py), a fresh one for each test so
-that the user's calendar home holds only what the test puts in it.
+that the user's calendar home holds only what the test puts in it; and
+stand-in servers of the test's own that redirect or answer with hostile XML.
 
     sync_discovery_test.py PIPTUB
 """
@@ -37,7 +38,18 @@ def todo_text(summary):
             f"UID:{uuid.uuid4()}\r\nDTSTAMP:20261201T090000Z\r\nSUMMARY:{summary}\r\nEND:VTODO\r\nEND:VCALENDAR\r\n")
 
 
-class Radicale:
+class Server:
+    """What the cases ask of either server (`server`, started by a subclass):
+    its login, requests of another client's and the requests it served."""
+
+    def netrc(self):
+        return self.server.netrc()
+
+    def request(self, method, path, body=b"", headers=None):
+        return self.server.request(method, path, body, headers)
+
+
+class Radicale(Server):
     """Radicale behind the tests' fault proxy, which counts the requests."""
     keeps_component_sets = True
 
@@ -51,17 +63,11 @@ class Radicale:
         self.proxy.close()
         self.server.close()
 
-    def netrc(self):
-        return self.server.netrc()
-
-    def request(self, method, path, body=b"", headers=None):
-        return self.server.request(method, path, body, headers)
-
     def requests(self):
         return list(self.proxy.requests)
 
 
-class Xandikos:
+class Xandikos(Server):
     # Its calendars all take events, to-dos, journal entries and free-busy
     # times, whatever MKCALENDAR asks for.
     keeps_component_sets = False
@@ -76,12 +82,6 @@ class Xandikos:
 
     def close(self):
         self.server.close()
-
-    def netrc(self):
-        return self.server.netrc()
-
-    def request(self, method, path, body=b"", headers=None):
-        return self.server.request(method, path, body, headers)
 
     def requests(self):
         return self.server.requests()
@@ -126,21 +126,25 @@ class Machine:
 
 
 class StandIn:
-    """A server that answers every request with a redirect to `target` and
-    counts them: a server's /.well-known/caldav pointing elsewhere."""
+    """A server of the test's own that answers each path as `answers` says
+    (path -> (status, headers, body); "*" for every other path) and counts
+    the requests: a server's /.well-known/caldav pointing elsewhere, or a
+    hostile server."""
 
-    def __init__(self, target):
+    def __init__(self, answers):
         seen = self.requests = []
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def answer(self):
                 seen.append(f"{self.command} {self.path}")
                 self.rfile.read(int(self.headers.get("Content-Length", 0)))
-                self.send_response(301)
-                self.send_header("Location", target)
-                self.send_header("Content-Length", "0")
+                status, headers, body = answers.get(self.path) or answers["*"]
+                self.send_response(status)
+                for name, value in {**headers, "Content-Length": str(len(body))}.items():
+                    self.send_header(name, value)
                 self.end_headers()
-            do_PROPFIND = do_GET = answer
+                self.wfile.write(body)
+            do_PROPFIND = do_GET = do_REPORT = answer
 
             def log_message(self, *arguments):
                 pass
@@ -152,6 +156,31 @@ class StandIn:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+def redirect(target):
+    return 301, {"Location": target}, b""
+
+
+def multistatus(*responses, doctype=""):
+    """A 207 answer of `responses`, each (href, the XML of its properties)."""
+    body = "".join(f"<d:response><d:href>{href}</d:href><d:propstat><d:prop>{props}</d:prop>"
+                   "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>" for href, props in responses)
+    return 207, {"Content-Type": "application/xml"}, (
+        f'<?xml version="1.0"?>{doctype}<d:multistatus xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav">'
+        f"{body}</d:multistatus>").encode()
+
+
+def principal(href):
+    return f"<d:current-user-principal><d:href>{href}</d:href></d:current-user-principal>"
+
+
+def homes(*hrefs):
+    return "<c:calendar-home-set>" + "".join(f"<d:href>{href}</d:href>" for href in hrefs) + "</c:calendar-home-set>"
+
+
+CALENDAR = "<d:resourcetype><d:collection/><c:calendar/></d:resourcetype>"
+NOT_FOUND = (404, {}, b"")
 
 
 class DiscoveryCases:
@@ -277,9 +306,12 @@ class DiscoveryCases:
         self.assertRan(result, 2)
         self.assertEqual(result.stdout.decode(), f"Home jobs\t{home}\nJobs\t{jobs}\n")
         self.assertIn(b"2 calendars hold to-dos; nothing was done", result.stderr)
+        # The login file is checked as for --sync: a warning when others can read it.
+        os.chmod(os.path.join(here.home, ".netrc"), 0o644)
         listing = here.run("--sync-list", self.url("/"))
         self.assertRan(listing)
         self.assertEqual(listing.stdout.decode(), f"Home jobs\t{home}\t1 to-do\nJobs\t{jobs}\t0 to-dos\n")
+        self.assertIn(b"warning: other users can read", listing.stderr)
         self.assertEqual((here.bytes(), here.state_files()), (before, []))
         self.assertEqual(sorted(count for _, _, count in self.calendars().values()), [0] * (events + 1) + [1])
         # The user picks one from the list.
@@ -317,6 +349,17 @@ class DiscoveryCases:
         self.assertEqual(self.calendars(), calendars)
         self.assertEqual(here.bytes(), record("Job 1"))
 
+    def test_a_name_of_any_text_is_made_once(self):
+        names = {'Jobs / "home" \u00e9t\u00e9': "jobs-home-t/", "it's <b>&amp;": "it-s-b-amp/"}
+        for name, segment in names.items():
+            with self.subTest(name=name):
+                for run in range(2):
+                    result = self.machine().run("--sync", self.url("/"), "--sync-make", name)
+                    self.assertRan(result)
+                    self.assertEqual(b"made the calendar" in result.stderr, run == 0)
+                self.assertEqual(self.calendars()[self.server.home + segment][0], name)
+        self.assertEqual(len(self.calendars()), 2)
+
     def test_a_principal_or_home_url_finds_it_and_a_collection_url_is_taken_as_before(self):
         jobs = self.make_calendar("jobs", "Jobs", ["VTODO"])
         for path in (self.server.principal, self.server.home):
@@ -343,7 +386,7 @@ class RadicaleDiscoveryTest(DiscoveryCases, unittest.TestCase):
         port = self.server.proxy.port
         for target, status in ((f"http://localhost:{port}/", 2), (f"http://127.0.0.1:{port}/", 0)):
             with self.subTest(target=target):
-                stand_in = StandIn(target)
+                stand_in = StandIn({"*": redirect(target)})
                 self.addCleanup(stand_in.close)
                 here = self.machine()
                 here.write(record("Job 1"))
@@ -357,6 +400,68 @@ class RadicaleDiscoveryTest(DiscoveryCases, unittest.TestCase):
                     self.assertEqual((here.bytes(), here.state_files()), (record("Job 1"), []))
                 else:
                     self.assertEqual(self.server.requests()[before].rsplit(" ", 1)[0], "PROPFIND /")
+
+
+class StandInServerTest(unittest.TestCase):
+    """Servers that answer discovery as neither server started here does."""
+
+    def machine(self):
+        machine = Machine("machine 127.0.0.1 login jobs password secret\n")
+        self.addCleanup(machine.close)
+        return machine
+
+    def test_a_calendar_without_a_display_name_goes_by_the_last_part_of_its_path(self):
+        server = StandIn({"/": multistatus(("/", homes("/h/"))),
+                          "/h/": multistatus(("/h/", ""), ("/h/plain/", CALENDAR)),
+                          "/h/plain/": multistatus(("/h/plain/", CALENDAR)), "*": NOT_FOUND})
+        self.addCleanup(server.close)
+        here = self.machine()
+        listing = here.run("--sync-list", server.origin + "/")
+        self.assertEqual((listing.returncode, listing.stdout.decode()),
+                         (0, f"plain\t{server.origin}/h/plain/\t0 to-dos\n"), listing.stderr)
+        # --sync-make with that name uses it: nothing is made.
+        made = here.run("--sync", server.origin + "/", "--sync-make", "plain")
+        self.assertEqual(made.returncode, 0, made.stderr)
+        self.assertNotIn("MKCALENDAR", " ".join(server.requests))
+
+    def test_hostile_answers_are_each_refused_and_nothing_is_written(self):
+        """Each is refused with a message, in a few requests."""
+        entity = '<!DOCTYPE d:multistatus [<!ENTITY a "' + "x" * 10000 + '">]>'
+        cases = [
+            # A home on another server before one on this server: the one here is used.
+            ("several homes", {"/": multistatus(("/", homes("http://other.example/h/", "/h/"))),
+                               "/h/": multistatus(("/h/", "<d:resourcetype><d:collection/></d:resourcetype>")),
+                               "*": NOT_FOUND},
+             "the calendar home {origin}/h/ has no calendar for to-dos", ["PROPFIND /", "PROPFIND /h/"]),
+            ("a principal elsewhere", {"/": multistatus(("/", principal("http://other.example/p/"))), "*": NOT_FOUND},
+             "names its principal on another server: http://other.example/p/", ["PROPFIND /"]),
+            ("principals naming each other", {"/": multistatus(("/", principal("/a/"))),
+                                              "/a/": multistatus(("/a/", principal("/b/"))),
+                                              "/b/": multistatus(("/b/", principal("/a/"))), "*": NOT_FOUND},
+             "no calendar home found: the user's principal {origin}/a/ names no calendar-home-set",
+             ["PROPFIND /", "PROPFIND /a/"]),
+            ("entities", {"/": multistatus(("/", "<d:displayname>" + "&a;" * 10000 + "</d:displayname>"
+                                            + principal("/p/")), doctype=entity), "*": NOT_FOUND},
+             "no calendar home found", ["PROPFIND /"]),
+            ("calendars outside the home", {"/": multistatus(("/", homes("/h/"))),
+                                            "/h/": multistatus(("/h/", ""), ("http://other.example/h/a/", CALENDAR),
+                                                               ("/elsewhere/b/", CALENDAR)), "*": NOT_FOUND},
+             "the calendar home {origin}/h/ has no calendar for to-dos", ["PROPFIND /", "PROPFIND /h/"]),
+            ("a redirect to itself", {WELL_KNOWN: redirect(WELL_KNOWN), "*": NOT_FOUND},
+             "the server redirects more than 5 times", []),
+        ]
+        for name, answers, message, asked in cases:
+            with self.subTest(name):
+                server = StandIn(answers)
+                self.addCleanup(server.close)
+                machine = self.machine()
+                machine.write(record("Job 1"))
+                result = machine.run("--sync", server.origin + "/")
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(message.format(origin=server.origin), result.stderr.decode())
+                requests = [line for line in server.requests if not line.endswith(WELL_KNOWN)]
+                self.assertEqual(requests, asked)
+                self.assertEqual((machine.bytes(), machine.state_files()), (record("Job 1"), []))
 
 
 class XandikosDiscoveryTest(DiscoveryCases, unittest.TestCase):
