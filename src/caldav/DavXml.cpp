@@ -88,6 +88,9 @@ bool readMultistatusRoot(const XmlLibrary& xml, std::string_view body,
     xmlDoc* document;
     ~Free() { xml.freeDocument(document); }
   } free{xml, document};
+  // No WebDAV answer declares a document type. One that does is not read:
+  // its entities could make a few kilobytes stand for gigabytes of text.
+  if (document->intSubset) return false;
   const xmlNode* root = xml.rootElement(document);
   return isElement(root, davNamespace, "multistatus") && read(root);
 }

@@ -58,7 +58,9 @@ std::vector<const xmlNode*> foundProps(const XmlLibrary& xml, const xmlNode* res
 // `text` as the content of an element: "&", "<" and ">" escaped.
 std::string escapedXml(const std::string& text);
 // Reads `body` (no network, no entities from outside) and gives `read` its
-// root, a multistatus. False when it is none, or when `read` says false.
+// root, a multistatus. False when it is none, when it declares a document
+// type (whose entities could blow a small answer up), or when `read` says
+// false.
 bool readMultistatusRoot(const XmlLibrary& xml, std::string_view body,
                          const std::function<bool(const xmlNode* root)>& read);
 

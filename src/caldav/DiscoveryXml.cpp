@@ -41,9 +41,6 @@ std::string propfindBody(const char* props) {
 std::optional<std::vector<DiscoveredResource>> readDiscoveryAnswer(const XmlLibrary& xml, std::string_view body) {
   std::vector<DiscoveredResource> resources;
   const bool read = readMultistatusRoot(xml, body, [&](const xmlNode* root) {
-    // No WebDAV answer declares a document type. One that does is not read:
-    // its entities could make a few kilobytes stand for gigabytes of text.
-    if (root->doc && root->doc->intSubset) return false;
     for (const xmlNode* node : childElements(root, dav, "response")) {
       DiscoveredResource resource;
       if (const xmlNode* href = childElement(node, dav, "href")) resource.href = trimmedTextOf(xml, href);

@@ -81,5 +81,20 @@ TEST_F(DavXmlTest, RefusesWhatIsNoMultistatus) {
     EXPECT_FALSE(readMultistatus(*xml, body)) << body;
 }
 
+// A listing that declares entities is not read: one entity of 10 kB named
+// 10 000 times would be 100 MB of calendar data from a 100 kB answer.
+TEST_F(DavXmlTest, RefusesAListingWithADocumentType) {
+  std::string references;
+  for (int i = 0; i < 10000; ++i) references += "&a;";
+  const std::string listing = R"(<multistatus xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">)"
+                              R"(<response><href>/u/jobs/a.ics</href><propstat><prop><getetag>"e1"</getetag>)"
+                              "<C:calendar-data>" + references + "</C:calendar-data></prop>"
+                              R"(<status>HTTP/1.1 200 OK</status></propstat></response></multistatus>)";
+  EXPECT_FALSE(readMultistatus(*xml, R"(<?xml version="1.0"?><!DOCTYPE multistatus [<!ENTITY a ")" +
+                                         std::string(10000, 'x') + R"(">]>)" + listing));
+  EXPECT_TRUE(readMultistatus(*xml, listing.substr(0, listing.find("<C:calendar-data>")) +
+                                        listing.substr(listing.find("</C:calendar-data>") + 18)));
+}
+
 }  // namespace
 }  // namespace piptub::caldav
