@@ -184,8 +184,9 @@ class Client:
         assert self.server.delete(href, etag) in (200, 204)
 
 
-class SyncTest(unittest.TestCase):
-    """Against Radicale; the classes named in both_servers run against Xandikos too."""
+class ServerTest(unittest.TestCase):
+    """A test class's own server, started once for the class: Radicale unless
+    server_class names another."""
     server_class = PrivateCalendarServer
 
     @classmethod
@@ -195,6 +196,10 @@ class SyncTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.server.close()
+
+
+class SyncTest(ServerTest):
+    """Against Radicale; the classes named in both_servers run against Xandikos too."""
 
     def setUp(self):
         self.name = "c" + uuid.uuid4().hex[:12]
@@ -973,7 +978,7 @@ for test_class in both_servers:
     globals()[name] = type(name, (test_class,), {"server_class": XandikosServer})
 if ONLY:
     for name, value in list(globals().items()):
-        if isinstance(value, type) and issubclass(value, unittest.TestCase) and value is not SyncTest:
+        if isinstance(value, type) and issubclass(value, unittest.TestCase) and value not in (ServerTest, SyncTest):
             on_xandikos = getattr(value, "server_class", None) is XandikosServer
             if on_xandikos != (ONLY == "xandikos"):
                 del globals()[name]
