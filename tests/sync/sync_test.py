@@ -13,12 +13,12 @@ With a server named, only the tests against that server run.
 import datetime
 import fcntl
 import os
+import pty
 import random
 import re
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 import uuid
@@ -31,6 +31,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from private_calendar_server import FaultProxy, PrivateCalendarServer, XandikosServer  # noqa: E402
 import sync_state_file  # noqa: E402
+from work_machine import WorkMachine  # noqa: E402
 
 PIPTUB = sys.argv.pop(1) if __name__ == "__main__" else os.environ["PIPTUB"]
 ONLY = sys.argv.pop(1) if __name__ == "__main__" and sys.argv[1:2] in (["radicale"], ["xandikos"]) else None
@@ -43,39 +44,13 @@ def record(job, dated="12-01-2026", due="", reference="", comments=()):
     return b",".join(b'"' + field.encode("latin-1") + b'"' for field in fields) + b"\r\n"
 
 
-class Machine:
+class Machine(WorkMachine):
     """A folder with a work file and a home of its own."""
 
     def __init__(self, server, password=None):
-        self._folder = tempfile.TemporaryDirectory(prefix="piptub-sync-")
-        self.folder = os.path.join(self._folder.name, "work")
-        self.home = os.path.join(self._folder.name, "home")
-        os.makedirs(self.folder)
-        os.makedirs(self.home)
-        if server is not None:
-            self.write_netrc(server.netrc(password) if password else server.netrc())
+        netrc = None if server is None else server.netrc(password) if password else server.netrc()
+        super().__init__("piptub-sync-", netrc)
         self.extra_environment = {}
-
-    def write_netrc(self, text):
-        path = os.path.join(self.home, ".netrc")
-        with open(path, "w") as netrc:
-            netrc.write(text)
-        os.chmod(path, 0o600)
-
-    def close(self):
-        self._folder.cleanup()
-
-    @property
-    def path(self):
-        return os.path.join(self.folder, "JOB.DAT")
-
-    def write(self, *records):
-        with open(self.path, "wb") as work:
-            work.write(b"".join(records))
-
-    def bytes(self):
-        with open(self.path, "rb") as work:
-            return work.read()
 
     def entries(self):
         """The work file's entries: each a tuple of its ten fields."""
@@ -92,13 +67,31 @@ class Machine:
         return [entry[0] for entry in self.entries()]
 
     def environment(self):
-        environment = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8", "TZ": "UTC", "HOME": self.home}
-        environment.update(self.extra_environment)
-        return environment
+        return {**super().environment(), **self.extra_environment}
 
     def start(self, url, *arguments, **options):
         return subprocess.Popen([PIPTUB, "--sync", url, *arguments], cwd=self.folder, env=self.environment(),
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **options)
+
+    def sync_on_terminal(self, url, timeout=120):
+        """A sync whose standard error is a terminal: its exit status, what the
+        terminal showed and its standard output."""
+        controller, terminal = pty.openpty()
+        process = subprocess.Popen([PIPTUB, "--sync", url], cwd=self.folder, env=self.environment(),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=terminal)
+        os.close(terminal)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(controller, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+        os.close(controller)
+        out, _ = process.communicate(timeout=timeout)
+        return process.returncode, shown, out
 
     def sync(self, url, *arguments):
         result = subprocess.run([PIPTUB, "--sync", url, *arguments], cwd=self.folder, env=self.environment(),
@@ -355,23 +348,8 @@ class ListingTest(SyncTest):
         self.server.fill(self.name, todos + events)
         proxy, url = self.through_proxy()
         here = self.machine()
-        import pty
-        controller, terminal = pty.openpty()
-        process = subprocess.Popen([PIPTUB, "--sync", url], cwd=here.folder, env=here.environment(),
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=terminal)
-        os.close(terminal)
-        shown = b""
-        while True:
-            try:
-                chunk = os.read(controller, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            shown += chunk
-        os.close(controller)
-        out, _ = process.communicate(timeout=120)
-        self.assertEqual(process.returncode, 0, shown)
+        returncode, shown, out = here.sync_on_terminal(url)
+        self.assertEqual(returncode, 0, shown)
         self.assertEqual(counts(subprocess.CompletedProcess([], 0, out, b"")), (0, 300, 0, 0, 0))
         self.assertLessEqual(len(proxy.requests), 10, proxy.requests)
         self.assertNotIn("GET", proxy.methods())
@@ -861,25 +839,10 @@ class LoadingTest(SyncTest):
             self.assertNotIn(library, needed)
 
     def test_a_terminal_shows_the_progress(self):
-        import pty
         here = self.machine()
         here.write(*(record(f"Job {n}") for n in range(5)))
-        controller, terminal = pty.openpty()
-        process = subprocess.Popen([PIPTUB, "--sync", self.url], cwd=here.folder, env=here.environment(),
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=terminal)
-        os.close(terminal)
-        shown = b""
-        while True:
-            try:
-                chunk = os.read(controller, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            shown += chunk
-        os.close(controller)
-        out, _ = process.communicate(timeout=60)
-        self.assertEqual(process.returncode, 0, shown)
+        returncode, shown, out = here.sync_on_terminal(self.url)
+        self.assertEqual(returncode, 0, shown)
         self.assertIn(b"piptub: 5 of 5 items sent", shown)
         self.assertTrue(shown.endswith(b"\r\x1b[K"), shown)
         self.assertEqual(counts(subprocess.CompletedProcess([], 0, out, b"")), (5, 0, 0, 0, 0))
