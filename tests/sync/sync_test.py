@@ -615,6 +615,23 @@ class FaultTest(SyncTest):
         self.assertEqual(descriptions, ["second", "there"])
         self.assertEqual(sorted(e[5] for e in here.entries()), ["second", "there"])
 
+    def test_a_deletion_names_the_version_it_deletes(self):
+        # Another client changes the to-do after the listing, before the
+        # deletion reaches the server: the server refuses it (412), and the
+        # other client's change comes back here as the entry.
+        proxy, url = self.through_proxy()
+        here = self.machine()
+        here.write(record("Job 1"), record("Job 2"))
+        self.synced(here, url=url)
+        here.write(record("Job 2"))
+        proxy.before = {"DELETE": lambda line, body: self.client.change("Job 1", description="there")}
+        result = self.synced(here, expect=(1,), url=url)
+        self.assertIn(b"changed on the server meanwhile", result.stderr)
+        self.assertEqual(str(self.client.find("Job 1")[2]["description"]), "there")
+        self.assertEqual(counts(self.synced(here, url=url)), (0, 1, 0, 0, 0))
+        self.assertEqual(sorted((e[0], e[5]) for e in here.entries()), [("Job 1", "there"), ("Job 2", "")])
+        self.assertEqual(self.client.open_summaries(), ["Job 1", "Job 2"])
+
     def test_a_name_taken_meanwhile_is_this_entry_only_when_it_reads_the_same(self):
         def same(body):
             return body
