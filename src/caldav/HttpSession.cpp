@@ -125,6 +125,25 @@ HttpSession::~HttpSession() {
   if (handle_) curl_.cleanup(handle_);
 }
 
+// Where the request goes and with which login: http(s) only, the login
+// file's password, the certificates the environment names, both checked.
+void HttpSession::setAddressAndLogin(const std::string& url) {
+  CURL* h = handle_;
+  curl_.setOption(h, CURLOPT_URL, url.c_str());
+  curl_.setOption(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_.setOption(h, CURLOPT_NOSIGNAL, 1L);
+  curl_.setOption(h, CURLOPT_USERAGENT, "piptub/" PIPTUB_VERSION);
+  curl_.setOption(h, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
+  if (const char* netrc = std::getenv("NETRC"); netrc && *netrc) curl_.setOption(h, CURLOPT_NETRC_FILE, netrc);
+  curl_.setOption(h, CURLOPT_HTTPAUTH, digest_ ? CURLAUTH_DIGEST : CURLAUTH_BASIC);
+  if (const char* bundle = std::getenv("CURL_CA_BUNDLE"); bundle && *bundle)
+    curl_.setOption(h, CURLOPT_CAINFO, bundle);
+  else if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file)
+    curl_.setOption(h, CURLOPT_CAINFO, file);
+  curl_.setOption(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_.setOption(h, CURLOPT_SSL_VERIFYHOST, 2L);
+}
+
 HttpAnswer HttpSession::request(std::string_view method, const std::string& url,
                                 const std::vector<std::string>& headers, std::string_view body) {
   HttpAnswer answer;
@@ -143,19 +162,7 @@ HttpAnswer HttpSession::request(std::string_view method, const std::string& url,
     ++requests_;
     CURL* h = handle_;
     const std::string methodText(method);
-    curl_.setOption(h, CURLOPT_URL, url.c_str());
-    curl_.setOption(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_.setOption(h, CURLOPT_NOSIGNAL, 1L);
-    curl_.setOption(h, CURLOPT_USERAGENT, "piptub/" PIPTUB_VERSION);
-    curl_.setOption(h, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
-    if (const char* netrc = std::getenv("NETRC"); netrc && *netrc) curl_.setOption(h, CURLOPT_NETRC_FILE, netrc);
-    curl_.setOption(h, CURLOPT_HTTPAUTH, digest_ ? CURLAUTH_DIGEST : CURLAUTH_BASIC);
-    if (const char* bundle = std::getenv("CURL_CA_BUNDLE"); bundle && *bundle)
-      curl_.setOption(h, CURLOPT_CAINFO, bundle);
-    else if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file)
-      curl_.setOption(h, CURLOPT_CAINFO, file);
-    curl_.setOption(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_.setOption(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    setAddressAndLogin(url);
     // No more than `silence_` seconds with nothing moving, connecting included.
     Watch watch{interrupted_, std::chrono::seconds(silence_)};
     curl_.setOption(h, CURLOPT_CONNECTTIMEOUT, silence_);

@@ -47,6 +47,8 @@ class HttpSession {
   int requestCount() const { return requests_; }
 
  private:
+  void setAddressAndLogin(const std::string& url);
+
   const CurlLibrary& curl_;
   CURL* handle_;
   bool (*interrupted_)();

@@ -228,6 +228,65 @@ bool keepState(const sync::PrivateFolder& folder, const std::string& stateName, 
   return true;
 }
 
+// What one sync works with once the collection is listed.
+struct Listed {
+  const Request& request;
+  Context& context;
+  WorkFileChange& change;
+  const sync::PrivateFolder& stateFolder;
+  const std::string& stateName;
+  const sync::StateReading& stateReading;
+  const sync::IcalMapping& mapping;
+  CalendarCollection& collection;
+  sync::ServerView& view;
+  bool forgotPairs;
+};
+
+// Pairs the entries with the listed to-dos, carries the plan out, then writes
+// the work file and, after it, the state.
+int planAndCarryOut(const Listed& listed) {
+  const auto& [request, context, change, stateFolder, stateName, stateReading, mapping, collection, view,
+               forgotPairs] = listed;
+  auto fail = [&context](const std::string& message) {
+    context.err << name << ": " << message << '\n';
+    return exitStatus::nothingDone;
+  };
+  const WorkFileContents& contents = change.contents();
+  const std::string fileName = contents.path.filename().string();
+  const sync::SyncState& state = stateReading.state;
+  const std::vector<sync::EntryView> entryViews = sync::entryViews(contents.entries, mapping);
+  const sync::Plan plan = sync::planSync(entryViews, sync::todoViews(view.todos), state.pairs, keepOf(request.keep));
+  reportNoState(stateReading, stateFolder, plan, !entryViews.empty(), !view.todos.empty(), fileName, request.source,
+                context);
+  if (!request.acceptEmpty)
+    if (std::string stop = sync::safetyStop(plan, state, view, entryViews, fileName, request.source); !stop.empty())
+      return fail(stop);
+  if (ServerOutcome outcome = sync::fetchForUpdates(collection, plan, view.todos); !outcome.ok())
+    return fail(caldav::serverProblem(request.source, outcome));
+
+  Progress progress{"sent"};
+  sync::CollectionStore store(collection);
+  sync::SyncOutcome outcome = sync::carryOut(plan, contents.entries, view.todos, state.pairs, store, mapping,
+                                             [&progress](int done, int total) { progress(done, total); });
+  progress.clear();
+  for (const std::string& failure : outcome.failures) context.err << name << ": " << fileName << ": " << failure << '\n';
+  if (interrupted()) context.err << name << ": interrupted; what was not done is left for the next sync\n";
+
+  // The work file first, the state after it.
+  if (outcome.entriesChanged) {
+    int location = 0;
+    if (int code = change.save(outcome.entries, location))
+      return fail(workFileError(fileName, code, location, errorMeaning(code)) +
+                  " The work file is as it was; the next sync takes up the rest.");
+  }
+  int status = outcome.failures.empty() && view.problems.empty() ? exitStatus::done : exitStatus::someFailed;
+  if (!keepState(stateFolder, stateName, stateReading, forgotPairs, collection.url(), view, store.wrote, outcome,
+                 context))
+    status = exitStatus::someFailed;
+  context.out << sync::summaryLine(fileName, outcome.counts) << '\n';
+  return status;
+}
+
 }  // namespace
 
 int runCalendarSync(const Request& request, Context& context) {
@@ -300,37 +359,8 @@ int runCalendarSync(const Request& request, Context& context) {
     return kept ? exitStatus::done : exitStatus::someFailed;
   }
 
-  const std::vector<sync::EntryView> entryViews = sync::entryViews(contents.entries, mapping);
-  const sync::Plan plan = sync::planSync(entryViews, sync::todoViews(view.todos), state.pairs, keepOf(request.keep));
-  reportNoState(stateReading, stateFolder, plan, !entryViews.empty(), !view.todos.empty(), fileName, request.source,
-                context);
-  if (!request.acceptEmpty)
-    if (std::string stop = sync::safetyStop(plan, state, view, entryViews, fileName, request.source); !stop.empty())
-      return fail(stop);
-  if (ServerOutcome outcome = sync::fetchForUpdates(collection, plan, view.todos); !outcome.ok())
-    return fail(caldav::serverProblem(request.source, outcome));
-
-  Progress progress{"sent"};
-  sync::CollectionStore store(collection);
-  sync::SyncOutcome outcome = sync::carryOut(plan, contents.entries, view.todos, state.pairs, store, mapping,
-                                             [&progress](int done, int total) { progress(done, total); });
-  progress.clear();
-  for (const std::string& failure : outcome.failures) context.err << name << ": " << fileName << ": " << failure << '\n';
-  if (interrupted()) context.err << name << ": interrupted; what was not done is left for the next sync\n";
-
-  // The work file first, the state after it.
-  if (outcome.entriesChanged) {
-    int location = 0;
-    if (int code = change.save(outcome.entries, location))
-      return fail(workFileError(fileName, code, location, errorMeaning(code)) +
-                  " The work file is as it was; the next sync takes up the rest.");
-  }
-  int status = outcome.failures.empty() && view.problems.empty() ? exitStatus::done : exitStatus::someFailed;
-  if (!keepState(stateFolder, stateName, stateReading, forgotPairs, collection.url(), view, store.wrote, outcome,
-                 context))
-    status = exitStatus::someFailed;
-  context.out << sync::summaryLine(fileName, outcome.counts) << '\n';
-  return status;
+  return planAndCarryOut(Listed{request, context, change, stateFolder, stateName, stateReading, mapping, collection,
+                                view, forgotPairs});
 }
 
 }  // namespace piptub::commandline

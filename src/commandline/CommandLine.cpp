@@ -170,6 +170,9 @@ Request parseArguments(ProgramKind program, const std::vector<std::string>& argu
       if (first == option.name) found = &option;
   }
   if (!found) {
+    if (first == acceptEmptyOption || first == makeOption || first == keepOption ||
+        first.starts_with(std::string(keepOption) + "="))
+      return badRequest(first + " goes after --sync URL");
     if (first.size() > 1 && first[0] == '-') return badRequest("unrecognised option '" + first + "'");
     return badRequest("unexpected argument '" + first + "'");
   }

@@ -26,64 +26,59 @@ KnownTodo asLastSeen(const PairRecord& record) {
 // How many members one calendar-multiget asks for.
 constexpr std::size_t fetchBatch = 100;
 
-}  // namespace
+// Builds the view of a collection whose token or ctag is not the last sync's:
+// lists every to-do's tag, then fetches the new and changed ones in batches.
+class Viewer {
+ public:
+  Viewer(caldav::CalendarCollection& collection, const SyncState& state, const IcalMapping& mapping, ServerView& view)
+      : collection_(collection), state_(state), mapping_(mapping), view_(view) {
+    for (const PairRecord& record : state.pairs) records_[record.href] = &record;
+  }
 
-caldav::ServerOutcome viewServer(caldav::CalendarCollection& collection, const caldav::CollectionFacts& facts,
-                                 const SyncState& state, const IcalMapping& mapping, ServerView& view,
-                                 const std::function<void(int, int)>& progress) {
-  view.syncToken = facts.syncToken;
-  view.ctag = facts.ctag;
-  std::map<std::string, const PairRecord*> records;
-  for (const PairRecord& record : state.pairs) records[record.href] = &record;
-
-  const bool sameToken = !facts.syncToken.empty() && facts.syncToken == state.syncToken;
-  const bool sameCtag = facts.syncToken.empty() && !facts.ctag.empty() && facts.ctag == state.ctag;
-  if (sameToken || sameCtag) {
-    view.unchanged = true;
-    for (const PairRecord& record : state.pairs) view.todos.push_back(asLastSeen(record));
-    view.seenEmpty = view.todos.empty();
+  caldav::ServerOutcome list() {
+    caldav::CollectionListing listing;
+    if (caldav::ServerOutcome outcome = collection_.todoTags(listing); !outcome.ok()) return outcome;
+    refuseOutside(listing.outside);
+    for (const caldav::CollectionItem& item : listing.items) {
+      if (item.status == 404) continue;
+      if (item.status / 100 != 2) {
+        unread(item.href, "the server lists it with status " + std::to_string(item.status));
+        continue;
+      }
+      auto record = records_.find(item.href);
+      if (record != records_.end() && !item.etag.empty() && item.etag == record->second->etag) {
+        todos_[item.href] = asLastSeen(*record->second);
+      } else if (listedTags_.emplace(item.href, item.etag).second) {
+        wanted_.push_back(item.href);
+      }
+    }
     return caldav::ServerOutcome{};
   }
 
-  std::map<std::string, KnownTodo> todos;
-  auto refuseOutside = [&view](const std::vector<std::string>& outside) {
-    for (const std::string& href : outside)
-      view.problems.push_back("\"" + href +
-                              "\": refused: it is not inside the collection, so it is neither read nor written");
-  };
-  // A member not read this time stays as the last sync saw it.
-  auto unread = [&](const std::string& href, const std::string& why) {
-    view.problems.push_back(href + ": " + why);
-    if (auto record = records.find(href); record != records.end()) todos[href] = asLastSeen(*record->second);
-  };
-
-  caldav::CollectionListing listing;
-  if (caldav::ServerOutcome outcome = collection.todoTags(listing); !outcome.ok()) return outcome;
-  refuseOutside(listing.outside);
-  std::vector<std::string> wanted;
-  std::map<std::string, std::string> listedTags;
-  for (const caldav::CollectionItem& item : listing.items) {
-    if (item.status == 404) continue;
-    if (item.status / 100 != 2) {
-      unread(item.href, "the server lists it with status " + std::to_string(item.status));
-      continue;
+  caldav::ServerOutcome fetch(const std::function<void(int, int)>& progress) {
+    const int total = static_cast<int>(wanted_.size());
+    if (progress && total) progress(0, total);
+    for (std::size_t first = 0; first < wanted_.size(); first += fetchBatch) {
+      const std::size_t end = std::min(first + fetchBatch, wanted_.size());
+      const std::vector<std::string> batch(wanted_.begin() + static_cast<std::ptrdiff_t>(first),
+                                           wanted_.begin() + static_cast<std::ptrdiff_t>(end));
+      if (caldav::ServerOutcome outcome = fetchBatchOf(batch); !outcome.ok()) return outcome;
+      if (progress) progress(static_cast<int>(end), total);
     }
-    auto record = records.find(item.href);
-    if (record != records.end() && !item.etag.empty() && item.etag == record->second->etag) {
-      todos[item.href] = asLastSeen(*record->second);
-    } else if (listedTags.emplace(item.href, item.etag).second) {
-      wanted.push_back(item.href);
-    }
+    return caldav::ServerOutcome{};
   }
 
-  const int total = static_cast<int>(wanted.size());
-  if (progress && total) progress(0, total);
-  for (std::size_t first = 0; first < wanted.size(); first += fetchBatch) {
-    const std::size_t end = std::min(first + fetchBatch, wanted.size());
-    const std::vector<std::string> batch(wanted.begin() + static_cast<std::ptrdiff_t>(first),
-                                         wanted.begin() + static_cast<std::ptrdiff_t>(end));
+  void finish() {
+    view_.seenEmpty = todos_.empty();
+    // Only the to-dos the last sync saw, each in the version it saw.
+    view_.unchanged = wanted_.empty() && view_.problems.empty() && todos_.size() == state_.pairs.size();
+    for (auto& [href, todo] : todos_) view_.todos.push_back(std::move(todo));
+  }
+
+ private:
+  caldav::ServerOutcome fetchBatchOf(const std::vector<std::string>& batch) {
     caldav::CollectionListing got;
-    if (caldav::ServerOutcome outcome = collection.fetch(batch, got); !outcome.ok()) return outcome;
+    if (caldav::ServerOutcome outcome = collection_.fetch(batch, got); !outcome.ok()) return outcome;
     refuseOutside(got.outside);
     std::set<std::string> asked(batch.begin(), batch.end()), answered;
     for (caldav::CollectionItem& item : got.items) {
@@ -93,21 +88,59 @@ caldav::ServerOutcome viewServer(caldav::CalendarCollection& collection, const c
         unread(item.href, "the server answered " + std::to_string(item.status) + " for it");
       } else if (!item.data) {
         unread(item.href, "the server gave no calendar data for it");
-      } else if (std::string why = mapping.unreadable(*item.data); !why.empty()) {
+      } else if (std::string why = mapping_.unreadable(*item.data); !why.empty()) {
         unread(item.href, why);
       } else {
-        if (item.etag.empty()) item.etag = listedTags[item.href];
-        if (std::optional<KnownTodo> todo = knownTodo(item, mapping)) todos[item.href] = std::move(*todo);
+        if (item.etag.empty()) item.etag = listedTags_[item.href];
+        if (std::optional<KnownTodo> todo = knownTodo(item, mapping_)) todos_[item.href] = std::move(*todo);
       }
     }
     for (const std::string& href : batch)
       if (!answered.count(href)) unread(href, "the server left it out of its answer");
-    if (progress) progress(static_cast<int>(end), total);
+    return caldav::ServerOutcome{};
   }
-  view.seenEmpty = todos.empty();
-  // Only the to-dos the last sync saw, each in the version it saw.
-  view.unchanged = wanted.empty() && view.problems.empty() && todos.size() == state.pairs.size();
-  for (auto& [href, todo] : todos) view.todos.push_back(std::move(todo));
+
+  void refuseOutside(const std::vector<std::string>& outside) {
+    for (const std::string& href : outside)
+      view_.problems.push_back("\"" + href +
+                               "\": refused: it is not inside the collection, so it is neither read nor written");
+  }
+
+  // A member not read this time stays as the last sync saw it.
+  void unread(const std::string& href, const std::string& why) {
+    view_.problems.push_back(href + ": " + why);
+    if (auto record = records_.find(href); record != records_.end()) todos_[href] = asLastSeen(*record->second);
+  }
+
+  caldav::CalendarCollection& collection_;
+  const SyncState& state_;
+  const IcalMapping& mapping_;
+  ServerView& view_;
+  std::map<std::string, const PairRecord*> records_;
+  std::map<std::string, KnownTodo> todos_;
+  std::map<std::string, std::string> listedTags_;
+  std::vector<std::string> wanted_;
+};
+
+}  // namespace
+
+caldav::ServerOutcome viewServer(caldav::CalendarCollection& collection, const caldav::CollectionFacts& facts,
+                                 const SyncState& state, const IcalMapping& mapping, ServerView& view,
+                                 const std::function<void(int, int)>& progress) {
+  view.syncToken = facts.syncToken;
+  view.ctag = facts.ctag;
+  const bool sameToken = !facts.syncToken.empty() && facts.syncToken == state.syncToken;
+  const bool sameCtag = facts.syncToken.empty() && !facts.ctag.empty() && facts.ctag == state.ctag;
+  if (sameToken || sameCtag) {
+    view.unchanged = true;
+    for (const PairRecord& record : state.pairs) view.todos.push_back(asLastSeen(record));
+    view.seenEmpty = view.todos.empty();
+    return caldav::ServerOutcome{};
+  }
+  Viewer viewer(collection, state, mapping, view);
+  if (caldav::ServerOutcome outcome = viewer.list(); !outcome.ok()) return outcome;
+  if (caldav::ServerOutcome outcome = viewer.fetch(progress); !outcome.ok()) return outcome;
+  viewer.finish();
   return caldav::ServerOutcome{};
 }
 

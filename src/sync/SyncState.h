@@ -11,8 +11,11 @@ namespace piptub::sync {
 
 // What the last sync of one work file with one collection saw: which entry is
 // which to-do with the hashes and tags of both sides, and the collection's
-// sync token and ctag as they were before that sync wrote anything (so the
-// next one hears of every change made since, its own included).
+// sync token and ctag as that sync listed them. Both are only ever compared
+// for equality ("nothing changed there"), and both are left empty after a
+// sync that wrote to the server: a server whose token is made from its
+// members alone can come back to an old token once other clients undo those
+// writes, so the next sync lists every to-do's tag instead.
 struct SyncState {
   std::string collection;
   std::string syncToken;

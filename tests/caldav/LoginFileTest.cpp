@@ -31,7 +31,10 @@ TEST(LoginFileTest, APasswordOverPlainHttpToAnotherMachineIsWarnedOf) {
                                  "machine cal.example.org login me password secret\n"
                                  "machine 10.0.0.2 login me\n"
                                  "machine 127.0.0.1 login me password local\n"
-                                 "machine ::1 login me password local\n");
+                                 "machine ::1 login me password local\n"
+                                 "machine 127.0.0.2 login me password local\n"
+                                 "machine 127.cal.example.org login me password secret\n"
+                                 "machine 127.0.0.1.example.org login me password secret\n");
   ::chmod(file.c_str(), 0600);
   const NetrcNamed named(file);
   const LoginFile login = findLoginFile();
@@ -50,6 +53,9 @@ TEST(LoginFileTest, APasswordOverPlainHttpToAnotherMachineIsWarnedOf) {
       {"http://127.0.0.1:5232/me/jobs/", false},
       {"http://[::1]:5232/me/jobs/", false},
       {"http://localhost/", false},
+      {"http://127.0.0.2:5232/me/jobs/", false},  // all of 127.0.0.0/8 is this machine
+      {"http://127.cal.example.org/dav/", true},  // names, not addresses
+      {"http://127.0.0.1.example.org/dav/", true},
   };
   for (const Case& c : cases) EXPECT_EQ(!plainHttpWarning(c.url, login).empty(), c.warned) << c.url;
   EXPECT_NE(plainHttpWarning("http://cal.example.org/", login).find("unencrypted"), std::string::npos);

@@ -146,6 +146,12 @@ TEST(CommandLineTest, SyncKeepTakesASideAnywhereAfterSync) {
     const Request request = parseArguments(ProgramKind::piptub, bad);
     EXPECT_EQ(request.action, Action::bad) << bad.back();
   }
+  // The sync's own options before --sync are named as such, not as unknown.
+  for (const char* first : {"--sync-keep", "--sync-keep=here", "--sync-accept-empty", "--sync-make"}) {
+    const Request request = parseArguments(ProgramKind::piptub, {first, "here", "--sync", "https://h/c/"});
+    EXPECT_EQ(request.action, Action::bad) << first;
+    EXPECT_EQ(request.problem, std::string(first) + " goes after --sync URL") << first;
+  }
 }
 
 TEST(CommandLineTest, HelpAndVersionGoToTheOutputStream) {

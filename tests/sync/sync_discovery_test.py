@@ -13,7 +13,6 @@ import http.server
 import os
 import subprocess
 import sys
-import tempfile
 import threading
 import unittest
 import uuid
@@ -23,6 +22,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from private_calendar_server import (CALDAV, DAV, FaultProxy, PrivateCalendarServer,  # noqa: E402
                                      PrivateXandikosServer, USER)
+from work_machine import WorkMachine  # noqa: E402
 
 PIPTUB = sys.argv.pop(1) if __name__ == "__main__" else os.environ["PIPTUB"]
 WELL_KNOWN = "/.well-known/caldav"
@@ -87,37 +87,14 @@ class Xandikos(Server):
         return self.server.requests()
 
 
-class Machine:
+class Machine(WorkMachine):
     """A folder for the work file and a home of its own (~/.netrc, the state)."""
 
     def __init__(self, netrc):
-        self._folder = tempfile.TemporaryDirectory(prefix="piptub-discovery-")
-        self.folder = os.path.join(self._folder.name, "work")
-        self.home = os.path.join(self._folder.name, "home")
-        os.makedirs(self.folder)
-        os.makedirs(self.home)
-        with open(os.path.join(self.home, ".netrc"), "w") as file:
-            file.write(netrc)
-        os.chmod(os.path.join(self.home, ".netrc"), 0o600)
-
-    def close(self):
-        self._folder.cleanup()
-
-    @property
-    def path(self):
-        return os.path.join(self.folder, "JOB.DAT")
-
-    def write(self, *records):
-        with open(self.path, "wb") as work:
-            work.write(b"".join(records))
-
-    def bytes(self):
-        with open(self.path, "rb") as work:
-            return work.read()
+        super().__init__("piptub-discovery-", netrc)
 
     def run(self, *arguments):
-        environment = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8", "TZ": "UTC", "HOME": self.home}
-        return subprocess.run([PIPTUB, *arguments], cwd=self.folder, env=environment, stdin=subprocess.DEVNULL,
+        return subprocess.run([PIPTUB, *arguments], cwd=self.folder, env=self.environment(), stdin=subprocess.DEVNULL,
                               capture_output=True, timeout=120)
 
     def state_files(self):

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""piptub --sync's own state against a real CalDAV server (Radicale, started
-by the tests on 127.0.0.1): a state copy damaged or lost, machines in other
-time zones without state, and the files only the user may touch.
+"""piptub --sync's own state against a real CalDAV server (Radicale or
+Xandikos, started by the tests on 127.0.0.1): a state copy damaged or lost,
+machines in other time zones without state, and the files only the user may
+touch.
 
-    sync_state_test.py PIPTUB
+    sync_state_test.py PIPTUB [radicale|xandikos]
 """
 import os
 import shutil
@@ -19,8 +20,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 if __name__ == "__main__":
     os.environ["PIPTUB"] = sys.argv.pop(1)
-from private_calendar_server import PrivateCalendarServer  # noqa: E402
-from sync_test import Client, Machine, counts, record  # noqa: E402
+SERVER = sys.argv.pop(1) if __name__ == "__main__" and sys.argv[1:2] in (["radicale"], ["xandikos"]) else "radicale"
+from private_calendar_server import PrivateCalendarServer, XandikosServer  # noqa: E402
+from sync_test import Client, Machine, ServerTest, counts, record  # noqa: E402
 import sync_state_file  # noqa: E402
 
 PIPTUB = os.environ["PIPTUB"]
@@ -28,14 +30,8 @@ NOBODY = 65534
 CONFLICT = b"are one item that differs on the two sides"
 
 
-class StateTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server = PrivateCalendarServer()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.close()
+class StateTest(ServerTest):
+    server_class = XandikosServer if SERVER == "xandikos" else PrivateCalendarServer
 
     def collection(self):
         name = "c" + uuid.uuid4().hex[:12]

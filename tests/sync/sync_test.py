@@ -13,12 +13,12 @@ With a server named, only the tests against that server run.
 import datetime
 import fcntl
 import os
+import pty
 import random
 import re
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 import uuid
@@ -31,6 +31,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from private_calendar_server import FaultProxy, PrivateCalendarServer, XandikosServer  # noqa: E402
 import sync_state_file  # noqa: E402
+from work_machine import WorkMachine  # noqa: E402
 
 PIPTUB = sys.argv.pop(1) if __name__ == "__main__" else os.environ["PIPTUB"]
 ONLY = sys.argv.pop(1) if __name__ == "__main__" and sys.argv[1:2] in (["radicale"], ["xandikos"]) else None
@@ -43,39 +44,13 @@ def record(job, dated="12-01-2026", due="", reference="", comments=()):
     return b",".join(b'"' + field.encode("latin-1") + b'"' for field in fields) + b"\r\n"
 
 
-class Machine:
+class Machine(WorkMachine):
     """A folder with a work file and a home of its own."""
 
     def __init__(self, server, password=None):
-        self._folder = tempfile.TemporaryDirectory(prefix="piptub-sync-")
-        self.folder = os.path.join(self._folder.name, "work")
-        self.home = os.path.join(self._folder.name, "home")
-        os.makedirs(self.folder)
-        os.makedirs(self.home)
-        if server is not None:
-            self.write_netrc(server.netrc(password) if password else server.netrc())
+        netrc = None if server is None else server.netrc(password) if password else server.netrc()
+        super().__init__("piptub-sync-", netrc)
         self.extra_environment = {}
-
-    def write_netrc(self, text):
-        path = os.path.join(self.home, ".netrc")
-        with open(path, "w") as netrc:
-            netrc.write(text)
-        os.chmod(path, 0o600)
-
-    def close(self):
-        self._folder.cleanup()
-
-    @property
-    def path(self):
-        return os.path.join(self.folder, "JOB.DAT")
-
-    def write(self, *records):
-        with open(self.path, "wb") as work:
-            work.write(b"".join(records))
-
-    def bytes(self):
-        with open(self.path, "rb") as work:
-            return work.read()
 
     def entries(self):
         """The work file's entries: each a tuple of its ten fields."""
@@ -92,13 +67,31 @@ class Machine:
         return [entry[0] for entry in self.entries()]
 
     def environment(self):
-        environment = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8", "TZ": "UTC", "HOME": self.home}
-        environment.update(self.extra_environment)
-        return environment
+        return {**super().environment(), **self.extra_environment}
 
     def start(self, url, *arguments, **options):
         return subprocess.Popen([PIPTUB, "--sync", url, *arguments], cwd=self.folder, env=self.environment(),
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **options)
+
+    def sync_on_terminal(self, url, timeout=120):
+        """A sync whose standard error is a terminal: its exit status, what the
+        terminal showed and its standard output."""
+        controller, terminal = pty.openpty()
+        process = subprocess.Popen([PIPTUB, "--sync", url], cwd=self.folder, env=self.environment(),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=terminal)
+        os.close(terminal)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(controller, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+        os.close(controller)
+        out, _ = process.communicate(timeout=timeout)
+        return process.returncode, shown, out
 
     def sync(self, url, *arguments):
         result = subprocess.run([PIPTUB, "--sync", url, *arguments], cwd=self.folder, env=self.environment(),
@@ -184,8 +177,9 @@ class Client:
         assert self.server.delete(href, etag) in (200, 204)
 
 
-class SyncTest(unittest.TestCase):
-    """Against Radicale; the classes named in both_servers run against Xandikos too."""
+class ServerTest(unittest.TestCase):
+    """A test class's own server, started once for the class: Radicale unless
+    server_class names another."""
     server_class = PrivateCalendarServer
 
     @classmethod
@@ -195,6 +189,10 @@ class SyncTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.server.close()
+
+
+class SyncTest(ServerTest):
+    """Against Radicale; the classes named in both_servers run against Xandikos too."""
 
     def setUp(self):
         self.name = "c" + uuid.uuid4().hex[:12]
@@ -350,23 +348,8 @@ class ListingTest(SyncTest):
         self.server.fill(self.name, todos + events)
         proxy, url = self.through_proxy()
         here = self.machine()
-        import pty
-        controller, terminal = pty.openpty()
-        process = subprocess.Popen([PIPTUB, "--sync", url], cwd=here.folder, env=here.environment(),
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=terminal)
-        os.close(terminal)
-        shown = b""
-        while True:
-            try:
-                chunk = os.read(controller, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            shown += chunk
-        os.close(controller)
-        out, _ = process.communicate(timeout=120)
-        self.assertEqual(process.returncode, 0, shown)
+        returncode, shown, out = here.sync_on_terminal(url)
+        self.assertEqual(returncode, 0, shown)
         self.assertEqual(counts(subprocess.CompletedProcess([], 0, out, b"")), (0, 300, 0, 0, 0))
         self.assertLessEqual(len(proxy.requests), 10, proxy.requests)
         self.assertNotIn("GET", proxy.methods())
@@ -632,6 +615,23 @@ class FaultTest(SyncTest):
         self.assertEqual(descriptions, ["second", "there"])
         self.assertEqual(sorted(e[5] for e in here.entries()), ["second", "there"])
 
+    def test_a_deletion_names_the_version_it_deletes(self):
+        # Another client changes the to-do after the listing, before the
+        # deletion reaches the server: the server refuses it (412), and the
+        # other client's change comes back here as the entry.
+        proxy, url = self.through_proxy()
+        here = self.machine()
+        here.write(record("Job 1"), record("Job 2"))
+        self.synced(here, url=url)
+        here.write(record("Job 2"))
+        proxy.before = {"DELETE": lambda line, body: self.client.change("Job 1", description="there")}
+        result = self.synced(here, expect=(1,), url=url)
+        self.assertIn(b"changed on the server meanwhile", result.stderr)
+        self.assertEqual(str(self.client.find("Job 1")[2]["description"]), "there")
+        self.assertEqual(counts(self.synced(here, url=url)), (0, 1, 0, 0, 0))
+        self.assertEqual(sorted((e[0], e[5]) for e in here.entries()), [("Job 1", "there"), ("Job 2", "")])
+        self.assertEqual(self.client.open_summaries(), ["Job 1", "Job 2"])
+
     def test_a_name_taken_meanwhile_is_this_entry_only_when_it_reads_the_same(self):
         def same(body):
             return body
@@ -856,25 +856,10 @@ class LoadingTest(SyncTest):
             self.assertNotIn(library, needed)
 
     def test_a_terminal_shows_the_progress(self):
-        import pty
         here = self.machine()
         here.write(*(record(f"Job {n}") for n in range(5)))
-        controller, terminal = pty.openpty()
-        process = subprocess.Popen([PIPTUB, "--sync", self.url], cwd=here.folder, env=here.environment(),
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=terminal)
-        os.close(terminal)
-        shown = b""
-        while True:
-            try:
-                chunk = os.read(controller, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            shown += chunk
-        os.close(controller)
-        out, _ = process.communicate(timeout=60)
-        self.assertEqual(process.returncode, 0, shown)
+        returncode, shown, out = here.sync_on_terminal(self.url)
+        self.assertEqual(returncode, 0, shown)
         self.assertIn(b"piptub: 5 of 5 items sent", shown)
         self.assertTrue(shown.endswith(b"\r\x1b[K"), shown)
         self.assertEqual(counts(subprocess.CompletedProcess([], 0, out, b"")), (5, 0, 0, 0, 0))
@@ -973,7 +958,7 @@ for test_class in both_servers:
     globals()[name] = type(name, (test_class,), {"server_class": XandikosServer})
 if ONLY:
     for name, value in list(globals().items()):
-        if isinstance(value, type) and issubclass(value, unittest.TestCase) and value is not SyncTest:
+        if isinstance(value, type) and issubclass(value, unittest.TestCase) and value not in (ServerTest, SyncTest):
             on_xandikos = getattr(value, "server_class", None) is XandikosServer
             if on_xandikos != (ONLY == "xandikos"):
                 del globals()[name]
