@@ -131,7 +131,6 @@ void readProperties(const XmlLibrary& xml, const xmlNode* prop, DavResponse& res
 std::optional<DavMultistatus> readMultistatus(const XmlLibrary& xml, std::string_view body) {
   DavMultistatus result;
   const bool read = readMultistatusRoot(xml, body, [&](const xmlNode* root) {
-    if (const xmlNode* token = childElement(root, dav, "sync-token")) result.syncToken = trimmedTextOf(xml, token);
     for (const xmlNode* node : childElements(root, dav, "response")) {
       DavResponse response;
       if (const xmlNode* href = childElement(node, dav, "href")) response.href = trimmedTextOf(xml, href);

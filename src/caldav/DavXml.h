@@ -27,7 +27,6 @@ struct DavResponse {
 
 struct DavMultistatus {
   std::vector<DavResponse> responses;
-  std::optional<std::string> syncToken;  // the report's own sync-token (RFC 6578)
 };
 
 // Reads a multistatus body; empty when it is no well-formed multistatus.

@@ -287,6 +287,23 @@ int planAndCarryOut(const Listed& listed) {
   return status;
 }
 
+// What the state holds of another collection is forgotten; true when pairs
+// of this one were. Another collection than the last sync's (found anew from
+// the server's address) is synced as a first time: the state's items are the
+// other's. A pair whose href lies outside the collection (a listing of an
+// older version took it from a server) is forgotten: nothing is sent there.
+bool forgetOtherCollections(sync::StateReading& stateReading, const CalendarCollection& collection) {
+  sync::SyncState& state = stateReading.state;
+  if (!state.collection.empty() && state.collection != collection.url()) {
+    const unsigned long long generation = state.generation;
+    state = sync::SyncState{};
+    state.generation = generation;
+  }
+  return std::erase_if(state.pairs, [&collection](const sync::PairRecord& record) {
+           return !collection.holds(record.href);
+         }) > 0;
+}
+
 }  // namespace
 
 int runCalendarSync(const Request& request, Context& context) {
@@ -325,18 +342,7 @@ int runCalendarSync(const Request& request, Context& context) {
       chooseCollection(http, *libraries.xml, request, state.collection, facts, context, chosenStatus);
   if (!chosen) return chosenStatus;
   CalendarCollection& collection = *chosen;
-  // Another collection than the last sync's (found anew from the server's
-  // address) is synced as a first time: the state's items are the other's.
-  if (!state.collection.empty() && state.collection != collection.url()) {
-    const unsigned long long generation = state.generation;
-    stateReading.state = sync::SyncState{};
-    stateReading.state.generation = generation;
-  }
-  // A pair whose href lies outside the collection (a listing of an older
-  // version took it from a server) is forgotten: nothing is sent there.
-  const bool forgotPairs = std::erase_if(stateReading.state.pairs, [&collection](const sync::PairRecord& record) {
-                             return !collection.holds(record.href);
-                           }) > 0;
+  const bool forgotPairs = forgetOtherCollections(stateReading, collection);
 
   sync::ServerView view;
   Progress fetching{"fetched"};

@@ -6,7 +6,7 @@ namespace piptub::commandline {
 
 // piptub's commands on a work file; all but the last two only read it:
 //   --list          the printed task list's lines; status 0;
-//   --due           the lines of the entries due today; 0, or 1 when none is;
+//   --due           the lines of the entries due, overdue ones too; 0, or 1 when none is;
 //   --export-ical   one iCalendar object with a VTODO per entry; 0, or 1
 //                   when libical cannot be loaded;
 //   --import-ical   adds the open to-dos of an iCalendar file (IcalImport.h);

@@ -67,7 +67,6 @@ END:VCALENDAR&#13;
       <response><href>http://host/u/jobs/b.ics</href><status>HTTP/1.1 404 Not Found</status></response>
       </multistatus>)");
   ASSERT_TRUE(report);
-  EXPECT_EQ(report->syncToken, "tok-2");
   ASSERT_EQ(report->responses.size(), 2u);
   EXPECT_EQ(report->responses[0].etag, "\"e1\"");
   EXPECT_EQ(report->responses[0].calendarData, "BEGIN:VCALENDAR\r\nSUMMARY:a & b\r\nEND:VCALENDAR\r\n");
