@@ -96,7 +96,10 @@ class FaultProxy::Link {
           closeFd(server_);
           continue;
         }
-        if (client_ >= 0 && !swallowing_) fromServer(buffer, static_cast<std::size_t>(got));
+        if (client_ >= 0 && !swallowing_)
+          fromServer(buffer, static_cast<std::size_t>(got));
+        else if (drainServer_)
+          proxy_.markDroppedAnswer();
       }
     }
   }
@@ -349,6 +352,7 @@ void FaultProxy::set(Fault fault) {
   requestLines_.clear();
   requestBytes_ = 0;
   struck_ = false;
+  droppedAnswer_ = false;
 }
 
 int FaultProxy::requests() const {
@@ -369,6 +373,11 @@ std::size_t FaultProxy::requestBytes() const {
 bool FaultProxy::struck() const {
   std::lock_guard lock(mutex_);
   return struck_;
+}
+
+bool FaultProxy::waitForDroppedAnswer(std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return droppedAnswerCame_.wait_for(lock, limit, [&] { return droppedAnswer_; });
 }
 
 void FaultProxy::acceptLoop() {
@@ -438,6 +447,14 @@ std::size_t FaultProxy::countRequestBytes(std::size_t n, std::size_t limit) {
 void FaultProxy::markStruck() {
   std::lock_guard lock(mutex_);
   struck_ = true;
+}
+
+void FaultProxy::markDroppedAnswer() {
+  {
+    std::lock_guard lock(mutex_);
+    droppedAnswer_ = true;
+  }
+  droppedAnswerCame_.notify_all();
 }
 
 }  // namespace piptub

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -88,6 +89,10 @@ class FaultProxy {
   std::size_t requestBytes() const;
   // True once the fault has struck (for a delay: once an answer was held).
   bool struck() const;
+  // Waits until the server has answered the request whose answer a
+  // closeAfter fault kept from the client, which shows that the server has
+  // carried the request out; false after the limit.
+  bool waitForDroppedAnswer(std::chrono::milliseconds limit) const;
 
  private:
   class Link;
@@ -102,6 +107,7 @@ class FaultProxy {
   // Of n request bytes to forward, how many may go before the stall point.
   std::size_t countRequestBytes(std::size_t n, std::size_t limit);
   void markStruck();
+  void markDroppedAnswer();
 
   const Upstream upstream_;
   int listener_ = -1;
@@ -115,6 +121,8 @@ class FaultProxy {
   std::vector<std::string> requestLines_;
   std::size_t requestBytes_ = 0;
   bool struck_ = false;
+  bool droppedAnswer_ = false;
+  mutable std::condition_variable droppedAnswerCame_;
 
   std::thread acceptor_;
   std::mutex linksMutex_;

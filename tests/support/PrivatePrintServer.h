@@ -105,8 +105,18 @@ class PrivatePrintServer {
     }
     return false;
   }
-  // Waits until no queue has a job left to print.
-  bool waitUntilIdle() { return waitFor("test -z \"$(lpstat -o)\""); }
+  // Waits until no queue has a job left to print: lpstat, asked for the
+  // jobs not yet done, answers and lists none, and the full list of jobs
+  // holds none still waiting (a job the server has just made may be missing
+  // from the first for a moment).
+  bool waitUntilIdle() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      if (run("out=$(lpstat -o) && test -z \"$out\"") == 0 && noJobWaiting()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
   // The server's error log, to show with a failure.
   std::string log() const { return folder_.read("server/log/error_log"); }
   // The bytes of the last job printed.
@@ -126,7 +136,16 @@ class PrivatePrintServer {
   };
   // The jobs of a queue in any state, oldest first, asked of the server
   // through libcups.
-  std::vector<Job> jobs(const std::string& queue) {
+  std::vector<Job> jobs(const std::string& queue) { return listJobs(queue.c_str()); }
+
+ private:
+  bool noJobWaiting() {
+    const std::vector<Job> all = listJobs(nullptr);
+    return listed_ && std::none_of(all.begin(), all.end(), [](const Job& job) { return job.state <= IPP_JSTATE_STOPPED; });
+  }
+  // The jobs of a queue, or of every queue for none; listed_ tells whether
+  // the server answered.
+  std::vector<Job> listJobs(const char* queue) {
     using GetJobs = int (*)(http_t*, cups_job_t**, const char*, int, int);
     using FreeJobs = void (*)(int, cups_job_t*);
     using SetServer = void (*)(const char*);
@@ -137,7 +156,8 @@ class PrivatePrintServer {
     auto freeJobs = reinterpret_cast<FreeJobs>(::dlsym(library, "cupsFreeJobs"));
     setServer(socket().c_str());
     cups_job_t* list = nullptr;
-    const int count = getJobs(CUPS_HTTP_DEFAULT, &list, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+    const int count = getJobs(CUPS_HTTP_DEFAULT, &list, queue, 0, CUPS_WHICHJOBS_ALL);
+    listed_ = count >= 0;
     std::vector<std::pair<int, Job>> byId;
     for (int i = 0; i < count; ++i) byId.push_back({list[i].id, Job{list[i].title, list[i].format, list[i].state}});
     freeJobs(count, list);
@@ -148,7 +168,6 @@ class PrivatePrintServer {
     return found;
   }
 
- private:
   int script(const std::string& action, const std::string& owner = {}) {
     return run("'" PIPTUB_CUPS_SERVER_SCRIPT "' " + action + " '" + (folder_ / "server").string() + "' " + owner);
   }
@@ -179,6 +198,7 @@ class PrivatePrintServer {
 
   TempFolder folder_;
   std::string output_;
+  bool listed_ = false;
 };
 
 }  // namespace piptub

@@ -264,6 +264,15 @@ TEST_P(PrintThroughAFaultyServerTest, TheScreenSaysWhatTheServerDid) {
   const bool normalEnd = print();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
+  // A request whose answer was cut off may be carried out by the server
+  // after the printout has ended: a Create-Job then makes its job after the
+  // printer's first look for it, and until the server has made it, it
+  // cannot be told from a server with nothing waiting. The printer keeps
+  // looking for such a job for a while (twice its answer limit), so the
+  // check begins once the server has carried the request out.
+  if (row.fault.kind == FaultProxy::Kind::closeAfter) {
+    EXPECT_TRUE(proxy.waitForDroppedAnswer(10s)) << "the server never carried out the request cut off";
+  }
   // Jobs abandoned are cancelled on a thread of the printer's own, within
   // the silence limit; the server then has nothing waiting.
   EXPECT_TRUE(server.waitUntilIdle()) << "a job is left waiting";
